@@ -1,0 +1,53 @@
+#include "browser/webpage.h"
+
+#include "browser/pagebridge.h"
+
+#include <QCoreApplication>
+
+TWebPage::TWebPage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
+{
+}
+
+void TWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
+                                        const QString &message, int lineNumber,
+                                        const QString &sourceId)
+{
+    if (bridge_ && bridge_->HandleConsoleMessage(message))
+        return;
+    TPageBridge::TEngineCallbackGuard guard(bridge_);
+    emit consoleMessage(level, message, lineNumber, sourceId);
+}
+
+void TWebPage::javaScriptAlert(const QUrl &, const QString &)
+{
+    // Silent: the page's message box is not shown.
+}
+
+bool TWebPage::javaScriptConfirm(const QUrl &, const QString &msg)
+{
+    // The engine asks before leaving a page whose beforeunload handler
+    // objects; with no dialog to show, the page is left. A page's own
+    // confirm() gets the answer of a box closed unanswered: cancel.
+    const QString leavePage = QCoreApplication::translate(
+        "QWebEnginePage",
+        "Are you sure you want to leave this page? Changes that you made may not be saved.");
+    return msg == leavePage;
+}
+
+bool TWebPage::javaScriptPrompt(const QUrl &, const QString &, const QString &, QString *)
+{
+    return false;
+}
+
+bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    TPageBridge::TEngineCallbackGuard guard(bridge_);
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+QWebEnginePage *TWebPage::createWindow(WebWindowType)
+{
+    // The tool has one window; pages open no others.
+    return nullptr;
+}
