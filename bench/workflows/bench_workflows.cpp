@@ -1,0 +1,73 @@
+// Runs GO and Delete ALL against the practice site, in-process, and prints
+// for each the wall time and the time spent beyond the pauses and page
+// waits (the tool's own overhead). Runs headless unless QT_QPA_PLATFORM says
+// otherwise; photos are placed in a temporary data folder.
+#include "app/frmmain.h"
+#include "app/tapplication.h"
+#include "browser/messagepump.h"
+#include "keys/keyplatform.h"
+#include "keys/qtkeyplatform.h"
+#include "practice/practicesite.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+void Report(const char *name, const std::function<void()> &run)
+{
+    const int64_t waitedBefore = TWaitAccount::TotalNanoseconds();
+    QElapsedTimer wall;
+    wall.start();
+    run();
+    const double wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+    const double waitedMs =
+        static_cast<double>(TWaitAccount::TotalNanoseconds() - waitedBefore) / 1e6;
+    std::printf("%-11s wall %8.0f ms, pauses and page waits %8.0f ms, own time %6.0f ms\n", name,
+                wallMs, waitedMs, wallMs - waitedMs);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    practice::PracticeSite site;
+    const int port = site.start(0);
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            "--proxy-server=http://127.0.0.1:" + QByteArray::number(port));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    const QString images = dataHome.path() + "/nvk/drive_c/Projects/qmtx/Images";
+    QDir().mkpath(images);
+    for (const char *name : {"V1269038-01.jpg", "V1269038-02.jpg", "V1269038-03.jpg"})
+        QFile::copy(QString(NVK_PRACTICE_PHOTOS_DIR) + "/" + name, images + "/" + name);
+
+    TApplication::PrepareEnvironment();
+    TApplication app(argc, argv);
+    {
+        TQtKeyPlatform keyboard;
+        SetCurrentKeyPlatform(&keyboard);
+        TForm1 form;
+        form.show();
+        form.activateWindow();
+        if (!QTest::qWaitForWindowActive(&form))
+            return 1;
+        std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+        Report("GO", [&] { QTest::mouseClick(form.Button1, Qt::LeftButton); });
+        Report("Delete ALL", [&] { QTest::mouseClick(form.BtnGoDeleteAll, Qt::LeftButton); });
+        SetCurrentKeyPlatform(nullptr);
+    }
+    site.stop();
+    return 0;
+}
