@@ -131,7 +131,9 @@ std::string AdFormPage::render(const AdFormView& view)
     }
     values["ca"] = view.ca;
     values["draft"] = view.draft;
-    values["upload_mode"] = view.scriptUpload ? "script" : "form";
+    const bool onChange = view.photoUpload == PhotoUpload::Change;
+    values["upload_mode"] = onChange ? "change" : view.photoUpload == PhotoUpload::Script ? "script" : "form";
+    values["upload_button"] = onChange ? "Terminer" : "Envoyer la photo";
     values["banner"] = view.bannerKind.empty()
         ? std::string()
         : PageTemplate::render("banner.html", {{"kind", view.bannerKind}, {"text", view.bannerText}});

@@ -8,6 +8,12 @@
 
 namespace practice {
 
+// How the form's photo button sends a photo: with the whole form, the answer
+// being a new page; by script (fetch with the form's data), the page staying
+// and emptying its file field; or by script as soon as the file field
+// changes, the button only ending the photo step.
+enum class PhotoUpload { Form, Script, Change };
+
 // What the ad-submission form shows: the values typed so far, the photos
 // uploaded with its draft, and a message about the last action.
 struct AdFormView {
@@ -18,7 +24,7 @@ struct AdFormView {
     std::string bannerKind; // "ok" or "error"; empty for no message
     std::string bannerText;
     std::size_t photoMaxBytes = 0;
-    bool scriptUpload = false; // the photo button sends by script
+    PhotoUpload photoUpload = PhotoUpload::Form;
 };
 
 // Builds the ad-submission page from site/form.html and the lists of

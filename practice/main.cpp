@@ -1,6 +1,7 @@
 // nvk-practice-site: serves the practice site until SIGINT or SIGTERM.
 //
-//   nvk-practice-site [--port N] [--records FILE] [--photo-upload form|script]
+//   nvk-practice-site [--port N] [--records FILE] [--photo-upload form|script|change]
+//                     [--answer-delay-ms N]
 //
 // Prints "port N" on its own line once the site accepts connections, so
 // that a launcher can start it on port 0 and read the port it got.
@@ -17,7 +18,8 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: nvk-practice-site [--port N] [--records FILE] [--photo-upload form|script]\n";
+    std::cerr << "usage: nvk-practice-site [--port N] [--records FILE] [--photo-upload form|script|change]"
+                 " [--answer-delay-ms N]\n";
     return 2;
 }
 
@@ -31,25 +33,31 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--photo-upload" && i + 1 < argc) {
             const std::string value = argv[++i];
-            if (value != "form" && value != "script") {
+            using practice::PhotoUpload;
+            if (value == "form") {
+                options.photoUpload = PhotoUpload::Form;
+            } else if (value == "script") {
+                options.photoUpload = PhotoUpload::Script;
+            } else if (value == "change") {
+                options.photoUpload = PhotoUpload::Change;
+            } else {
                 return usage();
             }
-            options.photoUpload = value == "script" ? practice::PracticeSite::PhotoUpload::Script
-                                                    : practice::PracticeSite::PhotoUpload::Form;
             continue;
         }
-        if ((arg == "--port" || arg == "--records") && i + 1 < argc) {
+        if (arg == "--records" && i + 1 < argc) {
+            options.recordsPath = argv[++i];
+        } else if ((arg == "--port" || arg == "--answer-delay-ms") && i + 1 < argc) {
             const std::string value = argv[++i];
-            if (arg == "--records") {
-                options.recordsPath = value;
-                continue;
-            }
+            // A delay of up to a minute: longer would outlast every wait of
+            // the tool's and of a browser's.
+            const long limit = arg == "--port" ? 65535 : 60000;
             char* end = nullptr;
             const long parsed = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || *end != '\0' || parsed < 0 || parsed > 65535) {
+            if (value.empty() || *end != '\0' || parsed < 0 || parsed > limit) {
                 return usage();
             }
-            port = int(parsed);
+            (arg == "--port" ? port : options.answerDelayMs) = int(parsed);
         } else {
             return usage();
         }

@@ -13,6 +13,9 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -54,7 +57,8 @@ struct PracticeSite::Impl {
           submission(ads, drafts, options.photoMaxBytes),
           adPages(ads)
     {
-        submission.setScriptUpload(options.photoUpload == PhotoUpload::Script);
+        submission.setPhotoUpload(options.photoUpload);
+        answerDelayMs = options.answerDelayMs;
     }
 
     void install();
@@ -63,6 +67,8 @@ struct PracticeSite::Impl {
     Reply refusal(const httplib::Request& request, const RequestTarget& target);
     void send(const httplib::Request& request, httplib::Response& response, const RequestTarget& target,
               Reply reply);
+    // Holds an answer for the answer delay, or until the site stops.
+    void holdAnswer();
 
     Options options;
     Recorder recorder;
@@ -73,6 +79,10 @@ struct PracticeSite::Impl {
     httplib::Server server;
     std::thread thread;
     std::atomic<bool> listenEnded = false;
+    std::atomic<int> answerDelayMs = 0;
+    std::mutex holdMutex;
+    std::condition_variable holdEnded;
+    bool stopping = false;
     int port = 0;
     bool started = false;
 };
@@ -109,6 +119,9 @@ void PracticeSite::Impl::install()
         } catch (const std::exception& error) {
             reply = Reply::error(500, "Erreur du site", "Le site n'a pas pu répondre à cette requête.", "internal");
             reply.event.insert("message", QString::fromUtf8(error.what()));
+        }
+        if (reply.contentType.starts_with("text/html")) {
+            holdAnswer();
         }
         send(request, response, target, std::move(reply));
     };
@@ -157,6 +170,16 @@ void PracticeSite::Impl::install()
         send(request, response, target, std::move(reply));
         return httplib::Server::HandlerResponse::Handled;
     }));
+}
+
+void PracticeSite::Impl::holdAnswer()
+{
+    const int delay = answerDelayMs;
+    if (delay <= 0) {
+        return;
+    }
+    std::unique_lock lock(holdMutex);
+    holdEnded.wait_for(lock, std::chrono::milliseconds(delay), [this] { return stopping; });
 }
 
 Reply PracticeSite::Impl::route(const httplib::Request& request, const std::string& path)
@@ -275,6 +298,10 @@ int PracticeSite::start(int port)
     }
     d->port = bound;
     d->started = true;
+    {
+        const std::lock_guard lock(d->holdMutex);
+        d->stopping = false;
+    }
     d->listenEnded = false;
     d->thread = std::thread([this] {
         d->server.listen_after_bind();
@@ -292,6 +319,11 @@ int PracticeSite::start(int port)
 void PracticeSite::stop()
 {
     if (d->thread.joinable()) {
+        {
+            const std::lock_guard lock(d->holdMutex);
+            d->stopping = true;
+        }
+        d->holdEnded.notify_all();
         d->server.stop();
         d->thread.join();
     }
@@ -309,7 +341,12 @@ const PracticeSite::Options& PracticeSite::options() const
 
 void PracticeSite::setPhotoUpload(PhotoUpload upload)
 {
-    d->submission.setScriptUpload(upload == PhotoUpload::Script);
+    d->submission.setPhotoUpload(upload);
+}
+
+void PracticeSite::setAnswerDelay(int milliseconds)
+{
+    d->answerDelayMs = milliseconds;
 }
 
 void PracticeSite::reset()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "practice/adformpage.h"
+
 #include <QJsonObject>
 
 #include <cstddef>
@@ -20,16 +22,14 @@ class PracticeSite {
 public:
     static constexpr std::string_view host = "annonces.nvk.test";
 
-    // How the form's photo button sends a photo: with the whole form, the
-    // answer being a new page (the default), or by script (fetch with the
-    // form's data), the page staying and emptying its file field.
-    enum class PhotoUpload { Form, Script };
+    using PhotoUpload = practice::PhotoUpload;
 
     struct Options {
         std::string recordsPath;                      // empty: records in memory only
         std::size_t photoMaxBytes = 5 * 1024 * 1024;  // larger photos are refused
         std::size_t requestMaxBytes = 16 * 1024 * 1024; // larger bodies are not read
         PhotoUpload photoUpload = PhotoUpload::Form;
+        int answerDelayMs = 0;                        // every HTML answer is held this long
     };
 
     PracticeSite();
@@ -55,6 +55,10 @@ public:
 
     // Changes how the form pages served from now on send photos.
     void setPhotoUpload(PhotoUpload upload);
+
+    // Holds every HTML answer given from now on this long, as a site under
+    // load does; 0 answers at once.
+    void setAnswerDelay(int milliseconds);
 
     std::vector<QJsonObject> records() const;
 

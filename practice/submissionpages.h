@@ -1,5 +1,6 @@
 #pragma once
 
+#include "practice/adformpage.h"
 #include "practice/adstore.h"
 #include "practice/draftstore.h"
 #include "practice/reply.h"
@@ -22,8 +23,8 @@ public:
     Reply submit(const httplib::Request& request); // POST /ai/form/1
     Reply photo(const std::string& draft, const std::string& number); // GET /ai/photos/D/N
 
-    // Whether the form pages served from now on send photos by script.
-    void setScriptUpload(bool script) { scriptUpload_ = script; }
+    // How the form pages served from now on send photos.
+    void setPhotoUpload(PhotoUpload upload) { photoUpload_ = upload; }
 
 private:
     // The draft the posted form names, or a new one when it names none we
@@ -33,7 +34,7 @@ private:
     AdStore& ads_;
     DraftStore& drafts_;
     std::size_t photoMaxBytes_;
-    std::atomic<bool> scriptUpload_ = false;
+    std::atomic<PhotoUpload> photoUpload_ = PhotoUpload::Form;
 };
 
 } // namespace practice

@@ -43,7 +43,9 @@
     // default that is a normal form submission, so the answer is a whole new
     // page holding the form as it was sent. In script mode the form's data
     // is sent with fetch; the page stays, takes the notice, the thumbnails
-    // and the draft from the answer, and empties its file field.
+    // and the draft from the answer, and empties its file field. In change
+    // mode the same happens as soon as a photo is chosen, and the button
+    // only ends the photo step.
     const image = form.elements.namedItem('image');
     const note = document.getElementById('upload-note');
     const button = document.getElementById('upload-photo');
@@ -75,13 +77,29 @@
             });
     }
 
+    const mode = form.dataset.uploadMode;
+    if (mode === 'change') {
+        image.addEventListener('change', function () {
+            if (image.files.length > 0) {
+                note.hidden = true;
+                sendByScript();
+            }
+        });
+        button.addEventListener('click', function () {
+            const count = document.querySelectorAll('img.thumb').length;
+            document.getElementById('notice-area').innerHTML =
+                '<p class="notice ok" role="status">Photos enregistrées : ' + count + '.</p>';
+        });
+        return;
+    }
+
     button.addEventListener('click', function () {
         if (!image.files || image.files.length === 0) {
             note.hidden = false;
             return;
         }
         note.hidden = true;
-        if (form.dataset.uploadMode === 'script') {
+        if (mode === 'script') {
             sendByScript();
             return;
         }

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <spawn.h>
@@ -61,7 +62,8 @@ TEST(SiteProgram, PrintsItsPortServesAndStopsOnSigterm)
 {
     QTemporaryDir dir;
     const std::string records = (dir.path() + "/records.jsonl").toStdString();
-    Program program = launch({"--port", "0", "--records", records, "--photo-upload", "script"});
+    Program program = launch({"--port", "0", "--records", records, "--photo-upload", "change",
+                              "--answer-delay-ms", "400"});
     ASSERT_GT(program.pid, 0);
     char line[64] = {};
     ASSERT_NE(std::fgets(line, sizeof line, program.out), nullptr);
@@ -71,12 +73,19 @@ TEST(SiteProgram, PrintsItsPortServesAndStopsOnSigterm)
 
     httplib::Client client(std::string(PracticeSite::host), 80);
     client.set_proxy("127.0.0.1", port);
+    // Every HTML answer comes late; the site's other files do not.
+    const auto start = std::chrono::steady_clock::now();
     const auto page = client.Get("/ai?ca=17_s&id=153290785&cmd=delete");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    const auto assetStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(client.Get("/static/form.js"));
+    EXPECT_LT(std::chrono::steady_clock::now() - assetStart, std::chrono::milliseconds(400));
     const auto form = client.Get("/ai/form/0?ca=17_s");
     ASSERT_TRUE(form);
-    EXPECT_NE(form->body.find("data-upload-mode=\"script\""), std::string::npos);
+    EXPECT_NE(form->body.find("data-upload-mode=\"change\""), std::string::npos);
+    EXPECT_NE(form->body.find("value=\"Terminer\""), std::string::npos);
 
     ::kill(program.pid, SIGTERM);
     EXPECT_EQ(waitForExit(program.pid), 0);
@@ -86,6 +95,7 @@ TEST(SiteProgram, PrintsItsPortServesAndStopsOnSigterm)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonObject record = QJsonDocument::fromJson(file.readLine()).object();
     EXPECT_EQ(record.value("ad").toString(), "153290785");
+    EXPECT_EQ(QJsonDocument::fromJson(file.readLine()).object().value("event").toString(), "asset");
     EXPECT_EQ(QJsonDocument::fromJson(file.readLine()).object().value("page").toString(), "form");
     EXPECT_TRUE(file.atEnd());
 }
@@ -93,7 +103,8 @@ TEST(SiteProgram, PrintsItsPortServesAndStopsOnSigterm)
 TEST(SiteProgram, RefusesBadOptionsAndATakenPort)
 {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--port", "http"}, {"--photo-upload", "fetch"}, {"--photo-upload"}}) {
+         {std::vector<std::string>{"--port", "http"}, {"--photo-upload", "fetch"}, {"--photo-upload"},
+          {"--answer-delay-ms", "-1"}, {"--answer-delay-ms", "60001"}}) {
         Program bad = launch(arguments);
         ASSERT_GT(bad.pid, 0);
         EXPECT_EQ(waitForExit(bad.pid), 2) << arguments[0];
