@@ -76,7 +76,19 @@
 // an attach made for a text that has grown since is dropped (-1), and the
 // newer text follows. Once the field's files are no longer those of the last
 // attach (the page emptied the field, put other files in it or reset its
-// form), the next key starts the text afresh.
+// form), the next key starts the text afresh. An attach that changes what
+// the field holds (a file in, or the field emptied) then fires `input` and
+// `change` at the field, both bubbling, as a browser does when the user picks
+// a file; being made by a script, they are not trusted events.
+//
+// Navigations. A request during which the page builds a form's data (the
+// `formdata` event: a form submitted by its button, by submit() or
+// requestSubmit() in a handler, but also a page's own `new FormData(form)`)
+// or starts a navigation of another document (the navigation's `navigate`
+// event: a link followed, `location` set) answers with `nav`, a number. A
+// form's submission begins in a task of its own after the request has
+// answered, so the host takes the page as loading from then on. Once the page
+// knows that no navigation began after all, it reports { doc, nonav: nav }.
 'use strict';
 
 const nvkBridge = (() => {
@@ -153,6 +165,46 @@ const nvkBridge = (() => {
         return true;
     }
 
+    // Navigations a request may have started; see the header.
+    let inRequest = false;
+    let requestNavigates = false;
+    let navigations = 0;          // navigate events of another document
+    let lastNavigate = null;
+    let lastNav = 0;
+
+    window.addEventListener('formdata', () => {
+        if (inRequest)
+            requestNavigates = true;
+    }, true);
+    if (window.navigation) {
+        window.navigation.addEventListener('navigate', (e) => {
+            if (e.destination.sameDocument)
+                return;
+            navigations++;
+            lastNavigate = e;
+            if (inRequest)
+                requestNavigates = true;
+        });
+    }
+
+    // A form's submission begins in a task queued as it was submitted; a
+    // few turns later the page knows whether it began. A navigation that did
+    // begin the host sees start; one the page cancelled in its own navigate
+    // handler counts as none.
+    function watchNavigation(nav, since) {
+        let turns = 0;
+        const check = () => {
+            if (navigations > since && !lastNavigate.defaultPrevented)
+                return;
+            if (++turns < 5) {
+                setTimeout(check, 10);
+                return;
+            }
+            console.debug(nvkToken + JSON.stringify({ doc: docId, nonav: nav }));
+        };
+        setTimeout(check, 0);
+    }
+
     function takeTyped() {
         if (!typedChanged)
             return undefined;
@@ -176,8 +228,13 @@ const nvkBridge = (() => {
                 bytes[i] = binary.charCodeAt(i);
             transfer.items.add(new File([bytes], request.name, { type: request.type }));
         }
+        const held = input.files.length;
         input.files = transfer.files;
         attachedFiles.set(request.field, Array.from(input.files));
+        if (held > 0 || transfer.files.length > 0) {
+            input.dispatchEvent(new Event('input', { bubbles: true, composed: true }));
+            input.dispatchEvent(new Event('change', { bubbles: true }));
+        }
         return transfer.files.length;
     }
 
@@ -526,20 +583,29 @@ const nvkBridge = (() => {
     }
 
     function request(req) {
-        // Nobody reads the answer to a release: what changed in the typed
-        // text waits for an answer that is read.
-        const typed = () => (req.op === 'release' ? undefined : takeTyped());
+        const since = navigations;
+        inRequest = true;
+        requestNavigates = false;
+        let envelope;
         try {
             // A stepped operation's answer is already in the form the host reads.
             const value = steppedOperations.has(req.op) ? answer(req) : encode(answer(req));
-            return JSON.stringify({
-                ok: true, doc: docId, value, typed: typed(), keys: keysSeen,
-            });
+            envelope = { ok: true, doc: docId, value };
         } catch (e) {
-            return JSON.stringify({
-                ok: false, doc: docId, error: errorInfo(e), typed: typed(), keys: keysSeen,
-            });
+            envelope = { ok: false, doc: docId, error: errorInfo(e) };
+        } finally {
+            inRequest = false;
         }
+        // Nobody reads the answer to a release: what changed in the typed
+        // text waits for an answer that is read.
+        if (req.op !== 'release')
+            envelope.typed = takeTyped();
+        envelope.keys = keysSeen;
+        if (requestNavigates) {
+            envelope.nav = ++lastNav;
+            watchNavigation(envelope.nav, since);
+        }
+        return JSON.stringify(envelope);
     }
 
     report();

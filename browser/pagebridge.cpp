@@ -125,9 +125,24 @@ int32_t TPageBridge::ReadyState() const
 {
     if (!navigated_)
         return Uninitialized;
-    if (awaitingDocument_)
+    if (awaitingDocument_ || ExpectingNavigation())
         return Loading;
     return docState_;
+}
+
+bool TPageBridge::ExpectingNavigation() const
+{
+    return expectedNav_ != 0 && !expectedUntil_.hasExpired();
+}
+
+void TPageBridge::SetExpectedNavigation(int nav)
+{
+    if (nav == expectedNav_)
+        return;
+    expectedNav_ = nav;
+    if (nav != 0)
+        expectedUntil_.setRemainingTime(kExpectedNavigationMs);
+    emit stateChanged();
 }
 
 void TPageBridge::BeginNavigation()
@@ -135,6 +150,8 @@ void TPageBridge::BeginNavigation()
     qCDebug(lcBrowser) << "navigation begins";
     navigated_ = true;
     busy_ = true;
+    ++navigationsBegun_;
+    expectedNav_ = 0;
     // The document shown now stays the document until the navigation
     // produces one of its own: its late reports (an aborted page turns
     // complete as it is left) update what is shown but end no wait.
@@ -153,6 +170,7 @@ void TPageBridge::ShowDocument(const QString &doc, int32_t state)
         keysDelivered_ = keysSeen_ = 0;
         // A new document is what the awaited navigation produced.
         awaitingDocument_ = false;
+        expectedNav_ = 0;
     }
     docState_ = state;
 }
@@ -171,6 +189,8 @@ void TPageBridge::OnLoadingChanged(const QWebEngineLoadingInfo &info)
             busy_ = true;
             rendererGone_ = false;
             awaitingDocument_ = true;
+            ++navigationsBegun_;
+            expectedNav_ = 0;
             break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
         case QWebEngineLoadingInfo::LoadStoppedStatus:
@@ -218,6 +238,7 @@ void TPageBridge::OnRenderProcessTerminated()
     rendererGone_ = true;
     busy_ = false;
     awaitingDocument_ = false;
+    expectedNav_ = 0;
     ShowDocument(QString(), Complete);
     emit stateChanged();
 }
@@ -234,6 +255,11 @@ bool TPageBridge::HandleConsoleMessage(const QString &message)
         if (report.contains(QLatin1String("settled"))) {
             if (doc == docId_)
                 settledSerial_ = report.value(QLatin1String("settled")).toInt();
+            return true;
+        }
+        if (report.contains(QLatin1String("nonav"))) {
+            if (doc == docId_ && report.value(QLatin1String("nonav")).toInt() == expectedNav_)
+                SetExpectedNavigation(0);
             return true;
         }
         qCDebug(lcBrowser) << "report" << doc << report.value(QLatin1String("state")).toString()
@@ -372,6 +398,7 @@ QJsonObject TPageBridge::RoundTrip(const QJsonObject &original)
 
     QElapsedTimer answerTime;
     answerTime.start();
+    const int navigationsBefore = navigationsBegun_;
     auto call = std::make_shared<TPendingCall>();
     QEventLoop loop;
     call->loop = &loop;
@@ -427,6 +454,13 @@ QJsonObject TPageBridge::RoundTrip(const QJsonObject &original)
         RaiseStatus(ole::E_FAIL);
     const QJsonObject envelope = answer.object();
     if (envelope.value(QLatin1String("doc")).toString() == docId_) {
+        // The call may have started a navigation that the engine has not
+        // begun yet (a form's submission begins after the call's answer):
+        // the page counts as loading from now on, as it would had the call
+        // itself begun it.
+        const int nav = envelope.value(QLatin1String("nav")).toInt();
+        if (nav != 0 && navigationsBegun_ == navigationsBefore)
+            SetExpectedNavigation(nav);
         keysSeen_ = std::max(keysSeen_, envelope.value(QLatin1String("keys")).toInt());
         const QJsonArray typed = envelope.value(QLatin1String("typed")).toArray();
         for (const QJsonValue &entry : typed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -39,6 +40,10 @@ public:
     static constexpr uint32_t kWorldId = 7;
     static constexpr int kDefaultCallTimeoutMs = 15000;
     static constexpr int kKeyDeliveryWaitMs = 2000;
+    // How long a navigation a call may have started is awaited before the
+    // page is taken as staying, when neither its start nor the page's word
+    // that none began has come.
+    static constexpr int kExpectedNavigationMs = 2000;
 
     explicit TPageBridge(QWebEnginePage *page, QObject *parent = nullptr);
     ~TPageBridge() override;
@@ -47,7 +52,7 @@ public:
 
     // Load state, kept by the host without a round trip.
     int32_t ReadyState() const;
-    bool Busy() const { return busy_; }
+    bool Busy() const { return busy_ || ExpectingNavigation(); }
     // The id of the current document, empty when there is none.
     const QString &DocumentId() const { return docId_; }
     bool HasDocument() const { return !docId_.isEmpty(); }
@@ -103,6 +108,8 @@ signals:
 
 private:
     void InstallScript();
+    bool ExpectingNavigation() const;
+    void SetExpectedNavigation(int nav);
     // Makes doc (empty for none) the document shown, in that state.
     void ShowDocument(const QString &doc, int32_t state);
     void OnLoadingChanged(const QWebEngineLoadingInfo &info);
@@ -130,6 +137,14 @@ private:
     QString docId_;
     int32_t docState_ = Uninitialized;
     QSet<QString> retiredDocs_;
+    // Navigations begun so far; a call that saw none begin while it ran
+    // takes the page's word that it may have started one.
+    int navigationsBegun_ = 0;
+    // The page's number of the navigation a call may have started (0 for
+    // none), until the navigation begins, the page says none did, or the
+    // deadline passes.
+    int expectedNav_ = 0;
+    QDeadlineTimer expectedUntil_;
 
     // Paths typed into file fields of the current document, by field, to be
     // attached before the next call runs.

@@ -74,3 +74,47 @@ TEST_F(LoadStateTest, AWaitAfterAnAbortedLoadWaitsForTheNewDocument)
     EXPECT_TRUE(browser->WaitForPage(10000));
     EXPECT_EQ(DocumentTitle(), "Tardive");
 }
+
+namespace {
+
+struct TClickCase {
+    const char *id;
+    // Whether the click starts a navigation of the page, which the test
+    // server answers a second late.
+    bool leaves;
+};
+
+// A form's submission begins after the call that clicked its button has
+// answered; the wait that follows must still see the page loading.
+const TClickCase kClicks[] = {
+    {"submit", true},      {"submitByScript", true}, {"setLocation", true},
+    {"link", true},        {"prevented", false},     {"nothing", false},
+    {"formData", false},   {"otherFrame", false},    {"anchor", false},
+};
+
+} // namespace
+
+TEST_F(LoadStateTest, AWaitAfterAClickWaitsForThePageTheClickOpensAndOnlyThen)
+{
+    for (const TClickCase &c : kClicks) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(testutil::Load(*browser, "navigation.html"));
+        const Variant element = Call(Document(), "getElementById", {TArgType::Text}, {std::string(c.id)});
+        Call(element, "click");
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_TRUE(browser->WaitForPage(10000));
+        if (c.leaves) {
+            EXPECT_GE(elapsed.elapsed(), 900);
+            EXPECT_EQ(DocumentTitle(), "Tardive");
+        } else {
+            // A plain click and a prevented submission start nothing at
+            // all; the others start something the page settles at once.
+            EXPECT_LT(elapsed.elapsed(), std::string_view(c.id) == "nothing" ||
+                                                 std::string_view(c.id) == "prevented"
+                                             ? 100
+                                             : 1000);
+            EXPECT_EQ(DocumentTitle(), "Départs");
+        }
+    }
+}

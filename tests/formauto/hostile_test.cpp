@@ -120,6 +120,38 @@ TEST_F(HostilePageTest, KeysThePageRedirectsOrMakesUpAttachNothing)
     EXPECT_TRUE(errors.Texts.isEmpty()) << errors.Texts.join('\n').toStdString();
 }
 
+// A file the typing puts in, and the field emptied when the typed text no
+// longer names one, reach the page as a picked file does: input, then
+// change, both bubbling, once the field holds what it now holds.
+TEST_F(HostilePageTest, ATypedPathFiresInputThenChangeWhenTheFieldChanges)
+{
+    const QString images = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           "/nvk/drive_c/Projects/qmtx/Images";
+    QDir().mkpath(images);
+    QFile photo(images + "/V1269038-02.jpg");
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("\xFF\xD8\xFF photo");
+    photo.close();
+
+    TEmbeddedWB &browser = *form.EmbeddedWB1;
+    ASSERT_TRUE(testutil::Load(browser, "picked.html"));
+    ASSERT_TRUE(Find("file", "image"));
+    browser.FocusBrowser();
+    CallFoundElement(browser, form.FoundFormIndex, form.FoundElementIndex, "focus");
+    ASSERT_TRUE(testutil::WaitUntil([&] {
+        return testutil::RunInPage(browser, "document.activeElement === document.forms[0].image") ==
+               "true";
+    }));
+    const auto events = [&] { return testutil::RunInPage(browser, "events.join(', ')"); };
+    EXPECT_TRUE(SendKeys("c:\\Projects\\qmtx\\Images\\V1269038-02.jpg", true));
+    EXPECT_TRUE(PageHasForms(browser));
+    EXPECT_EQ(events(), "input 1 true, change 1 true");
+    EXPECT_TRUE(SendKeys("x", true));
+    EXPECT_TRUE(PageHasForms(browser));
+    EXPECT_EQ(events(), "input 1 true, change 1 true, input 0 true, change 0 true");
+    EXPECT_TRUE(errors.Texts.isEmpty()) << errors.Texts.join('\n').toStdString();
+}
+
 TEST_F(HostilePageTest, APageThatNeverGivesItsThreadBackCostsEachCallItsBound)
 {
     TEmbeddedWB &browser = *form.EmbeddedWB1;

@@ -65,6 +65,7 @@ protected:
     {
         testutil::PracticeSite().reset();
         testutil::PracticeSite().setPhotoUpload(practice::PracticeSite::PhotoUpload::Form);
+        testutil::PracticeSite().setAnswerDelay(0);
         PlacePhotos();
         WorkflowTest::SetUp();
     }
@@ -72,13 +73,15 @@ protected:
 
 // GO as the window's button runs it: two fillings of a fresh form and four
 // uploads, photos 1, 1, 2 and 3, each with the exact bytes and the whole ad,
-// whether the page sends each photo with the form or by script.
+// whether the page sends each photo with the form, by script when its button
+// is clicked, or by script as soon as its file field changes.
 TEST_F(WorkflowsTest, GoFillsTheFormTwiceAndUploadsFourPhotosWithTheFixedAd)
 {
-    for (const auto upload : {practice::PracticeSite::PhotoUpload::Form,
-                              practice::PracticeSite::PhotoUpload::Script}) {
-        SCOPED_TRACE(upload == practice::PracticeSite::PhotoUpload::Script ? "by script"
-                                                                           : "with the form");
+    using practice::PhotoUpload;
+    for (const auto upload : {PhotoUpload::Form, PhotoUpload::Script, PhotoUpload::Change}) {
+        SCOPED_TRACE(upload == PhotoUpload::Form ? "with the form"
+                     : upload == PhotoUpload::Script ? "by script"
+                                                    : "on change");
         testutil::PracticeSite().setPhotoUpload(upload);
         const size_t mark = Mark();
         Qt::CursorShape during = Qt::ArrowCursor;
@@ -192,6 +195,25 @@ TEST_F(WorkflowsTest, DeleteIdAndDeleteAllAnswerThePasswordPage)
         EXPECT_EQ(deletions[i].value("ad").toString(), adtables::DeleteAllNumbers[i]) << i;
         EXPECT_TRUE(deletions[i].value("password_ok").toBool()) << i;
     }
+}
+
+// A site that takes three seconds over every page: each wait after a click
+// waits for the page the click opens, so every deletion reaches its password
+// page, and GO still sends its four photos.
+TEST_F(WorkflowsTest, ASlowSiteStillGetsEveryDeletionAndEveryPhoto)
+{
+    testutil::PracticeSite().setAnswerDelay(3000);
+    size_t mark = Mark();
+    Click(form->BtnGoDeleteOne);
+    Click(form->BtnGoDeleteAll);
+    std::vector<QJsonObject> deletions = RecordsSince(mark, "delete");
+    ASSERT_EQ(deletions.size(), 1 + adtables::DeleteAllNumbers.size());
+    for (const QJsonObject &deletion : deletions)
+        EXPECT_TRUE(deletion.value("deleted").toBool()) << deletion.value("ad").toString().toStdString();
+
+    mark = Mark();
+    Click(form->Button1);
+    EXPECT_EQ(RecordsSince(mark, "upload").size(), 4u);
 }
 
 TEST_F(WorkflowsTest, UnknownEmptyAndBlankPaddedNumbersEndQuietly)
