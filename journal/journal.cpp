@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,7 +71,9 @@ void TJournal::Close()
 {
     if (fd_ >= 0)
         ::close(fd_);
-    fd_ = -1;
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+    fd_ = lockFd_ = -1;
     path_.clear();
 }
 
@@ -88,6 +91,11 @@ QString TJournal::Concealed(QString text) const
 {
     for (const QString &secret : secrets_)
         text.replace(secret, QStringLiteral("***"));
+    if (text.size() > kMaxTextLength) {
+        const qsizetype cut = text.size() - kMaxTextLength;
+        text.truncate(kMaxTextLength);
+        text += QStringLiteral("…[+%1]").arg(cut);
+    }
     return text;
 }
 
@@ -178,6 +186,21 @@ bool TJournal::EnsureOpen()
 }
 
 bool TJournal::Append(const QByteArray &line)
+{
+    // The lock file is never renamed: every instance locks the same one,
+    // whichever journal file it has open.
+    if (lockFd_ < 0 && MakeFolder(QFileInfo(path_).path()) == 0)
+        lockFd_ = ::open(QFile::encodeName(path_ + QStringLiteral(".lock")).constData(),
+                         O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Without a lock (a file system that has none) the line is still written.
+    const bool locked = lockFd_ >= 0 && ::flock(lockFd_, LOCK_EX) == 0;
+    const bool appended = AppendLocked(line);
+    if (locked)
+        ::flock(lockFd_, LOCK_UN);
+    return appended;
+}
+
+bool TJournal::AppendLocked(const QByteArray &line)
 {
     const QByteArray path = QFile::encodeName(path_);
     struct stat open {};

@@ -20,11 +20,19 @@ class QUrl;
 //
 // Each line goes to the file in one write, so a tool that is killed leaves
 // whole lines only; a line the system could not take whole is taken back. A
-// journal that cannot be written costs one warning on standard error and
-// nothing else: the workflows go on as they would.
+// text of a line (an address, an error's text) longer than kMaxTextLength is
+// cut there and marked "…[+N]", N being the characters cut, so that no page
+// can flush the history with long addresses. Past the rotation size the file
+// becomes <path>.1, the one generation kept besides the current file. Every
+// instance of the tool takes the lock of <path>.lock while it appends,
+// rotates or takes a line back, so that two of them never rotate the same
+// file twice nor take back each other's lines. A journal that cannot be
+// written costs one warning on standard error and nothing else: the
+// workflows go on as they would.
 class TJournal {
 public:
     static constexpr int64_t kRotateBytes = 10 * 1024 * 1024;
+    static constexpr qsizetype kMaxTextLength = 2048;
 
     // $XDG_STATE_HOME/nvk/journal.jsonl, the state folder defaulting to
     // ~/.local/state.
@@ -73,11 +81,13 @@ private:
     QString Concealed(QString text) const;
     bool EnsureOpen();
     bool Append(const QByteArray &line);
+    bool AppendLocked(const QByteArray &line);
     void Fail(int error);
 
     QString path_;
     int64_t rotateBytes_ = kRotateBytes;
     int fd_ = -1;
+    int lockFd_ = -1;
     bool warned_ = false;
     QStringList secrets_;
     std::vector<TRun> runs_;

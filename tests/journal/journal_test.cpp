@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QList<QByteArray> Lines(const QString &path)
@@ -68,4 +71,50 @@ TEST(JournalTest, RotatesPastItsSizeKeepingOneOlderFileOfWholeLines)
     const QJsonObject end = QJsonDocument::fromJson(kept.last()).object();
     EXPECT_EQ(end.value(QLatin1String("result")), QLatin1String("error"));
     EXPECT_EQ(end.value(QLatin1String("workflow")), QLatin1String("Delete ALL"));
+}
+
+// Two instances of the tool appending to one journal at once: the file is
+// rotated once, not once by each, so no line written is lost to a second
+// rotation, and every line stays whole. A page's 2 MB address is cut.
+TEST(JournalTest, TwoInstancesRotateOnceAndLongTextsAreCut)
+{
+    QTemporaryDir home;
+    const QString path = home.path() + QStringLiteral("/nvk/journal.jsonl");
+    const int linesEach = 1500;
+    pid_t writers[2];
+    for (pid_t &writer : writers) {
+        writer = ::fork();
+        if (writer == 0) {
+            TJournal journal;
+            // About 300 KB in all: one rotation, the older file kept.
+            journal.Open(path, 200 * 1024);
+            journal.BeginRun(QStringLiteral("GO"), QStringLiteral("Button1"));
+            for (int i = 0; i < linesEach; ++i)
+                journal.Click(QStringLiteral("n%1").arg(i), QStringLiteral("submit"));
+            ::_exit(0);
+        }
+    }
+    for (const pid_t writer : writers) {
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const QList<QByteArray> kept = Lines(path + QStringLiteral(".1")) + Lines(path);
+    int clicks = 0;
+    for (const QByteArray &line : kept) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        ASSERT_FALSE(entry.isEmpty()) << line.toStdString();
+        clicks += entry.value(QLatin1String("event")) == QLatin1String("click");
+    }
+    EXPECT_EQ(clicks, 2 * linesEach);
+
+    TJournal journal;
+    journal.Open(path);
+    journal.BeginRun(QStringLiteral("GO"), QStringLiteral("Button1"));
+    journal.Navigation(QUrl(QStringLiteral("http://site.test/?q=") + QString(2'000'000, 'a')), 200, {});
+    const QJsonObject entry = QJsonDocument::fromJson(Lines(path).last()).object();
+    const QString address = entry.value(QLatin1String("address")).toString();
+    const QString mark = QStringLiteral("…[+%1]").arg(20 + 2'000'000 - TJournal::kMaxTextLength);
+    EXPECT_EQ(address.size(), TJournal::kMaxTextLength + mark.size());
+    EXPECT_TRUE(address.endsWith(QStringLiteral("aaa") + mark)) << address.right(20).toStdString();
 }
