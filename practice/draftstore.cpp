@@ -41,13 +41,16 @@ std::optional<std::size_t> DraftStore::add(const std::string& draft, PhotoInfo i
     if (entry.infos.size() >= maxPhotos) {
         return std::nullopt;
     }
+    entry.size += bytes.size();
+    bytes_ += bytes.size();
     entry.infos.push_back(std::move(info));
     entry.bytes.push_back(std::move(bytes));
-    while (drafts_.size() > maxDrafts) {
-        drafts_.erase(recency_.back());
-        recency_.pop_back();
+    const std::size_t count = entry.infos.size();
+    // The draft just used is the most recent one; the oldest go first.
+    while (drafts_.size() > maxDrafts || (bytes_ > maxBytes && recency_.size() > 1)) {
+        drop(recency_.back());
     }
-    return entry.infos.size();
+    return count;
 }
 
 std::optional<std::pair<PhotoInfo, std::string>> DraftStore::photo(const std::string& draft,
@@ -64,8 +67,7 @@ std::optional<std::pair<PhotoInfo, std::string>> DraftStore::photo(const std::st
 void DraftStore::discard(const std::string& draft)
 {
     std::lock_guard lock(mutex_);
-    drafts_.erase(draft);
-    recency_.remove(draft);
+    drop(draft);
 }
 
 void DraftStore::reset()
@@ -73,6 +75,16 @@ void DraftStore::reset()
     std::lock_guard lock(mutex_);
     drafts_.clear();
     recency_.clear();
+    bytes_ = 0;
+}
+
+void DraftStore::drop(const std::string& draft)
+{
+    if (const auto it = drafts_.find(draft); it != drafts_.end()) {
+        bytes_ -= it->second.size;
+        drafts_.erase(it);
+    }
+    recency_.remove(draft);
 }
 
 void DraftStore::touch(const std::string& draft)

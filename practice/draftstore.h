@@ -20,13 +20,14 @@ struct PhotoInfo {
 
 // Ads being written: each form the site hands out carries a draft number in
 // a hidden field, and the photos uploaded with that form are kept under it
-// until the ad is submitted. Only the most recently used drafts are kept, so
-// that a long session cannot fill the memory. Safe to use from the server's
-// threads.
+// until the ad is submitted. Only the most recently used drafts are kept, at
+// most maxDrafts of them holding maxBytes of photos in all, so that a long
+// session cannot fill the memory. Safe to use from the server's threads.
 class DraftStore {
 public:
     static constexpr std::size_t maxPhotos = 10;
     static constexpr std::size_t maxDrafts = 64;
+    static constexpr std::size_t maxBytes = 64 * 1024 * 1024;
 
     DraftStore();
 
@@ -51,13 +52,17 @@ private:
     struct Draft {
         std::vector<PhotoInfo> infos;
         std::vector<std::string> bytes;
+        std::size_t size = 0;
     };
+
+    void drop(const std::string& draft);
 
     void touch(const std::string& draft);
 
     mutable std::mutex mutex_;
     std::map<std::string, Draft> drafts_;
     std::list<std::string> recency_; // most recent first
+    std::size_t bytes_ = 0;          // of every draft's photos
     std::mt19937_64 random_;
 };
 

@@ -65,6 +65,8 @@ struct PracticeSite::Impl {
     Reply route(const httplib::Request& request, const std::string& path);
     Reply staticFile(const std::string& path);
     Reply refusal(const httplib::Request& request, const RequestTarget& target);
+    // The refusal of a request's body, or a plain 200 when it may be read.
+    Reply bodyRefusal(const httplib::Request& request, const RequestTarget& target);
     void send(const httplib::Request& request, httplib::Response& response, const RequestTarget& target,
               Reply reply);
     // Holds an answer for the answer delay, or until the site stops.
@@ -128,14 +130,24 @@ void PracticeSite::Impl::install()
     server.Get(".*", serve);
     server.Post(".*", serve);
 
-    // Methods the site has no page for are refused before any body is read.
+    // Methods the site has no page for, and bodies it will not take, are
+    // refused before any body is read; the connection then closes, since
+    // the body that may follow is not read either.
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        if (request.method == "GET" || request.method == "HEAD" || request.method == "POST") {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
         const RequestTarget target = RequestTarget::parse(request.method, request.target, request.path,
                                                           request.get_header_value("Host"));
-        send(request, response, target, refusal(request, target));
+        Reply refused;
+        if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
+            refused = refusal(request, target);
+        } else if (request.method == "POST" || request.has_header("Transfer-Encoding")
+                   || request.has_header("Content-Length")) {
+            refused = bodyRefusal(request, target);
+        }
+        if (refused.status == 200) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        response.set_header("Connection", "close");
+        send(request, response, target, std::move(refused));
         return httplib::Server::HandlerResponse::Handled;
     });
 
@@ -248,6 +260,43 @@ Reply PracticeSite::Impl::refusal(const httplib::Request& request, const Request
     }
     return Reply::error(405, "Méthode non acceptée",
                         "Le site ne répond pas à la méthode « " + request.method + " ».", "bad_method");
+}
+
+Reply PracticeSite::Impl::bodyRefusal(const httplib::Request& request, const RequestTarget& target)
+{
+    if (target.kind != RequestTarget::Kind::Site) {
+        return refusal(request, target);
+    }
+    // A page of another site, open in the user's everyday browser, could
+    // post to the site's loopback address: only the site's own name takes
+    // what changes its state.
+    if (request.method == "POST" && target.host != PracticeSite::host) {
+        return Reply::error(403, "Envoi refusé",
+                            "Le site ne prend d'envoi que pour " + std::string(PracticeSite::host) + ".",
+                            "foreign_post");
+    }
+    // The body's size must be known before it is read, and what is read is
+    // what is kept: no chunks of unknown total, no compressed body.
+    const std::string length = request.get_header_value("Content-Length");
+    if (request.has_header("Transfer-Encoding") || !request.has_header("Content-Length")) {
+        return Reply::error(411, "Longueur requise",
+                            "Un envoi doit annoncer sa taille (Content-Length).", "length_required");
+    }
+    if (length.empty() || length.size() > 18 || length.find_first_not_of("0123456789") != std::string::npos) {
+        return Reply::error(400, "Requête mal formée", "La taille annoncée de l'envoi est illisible.", "bad_request");
+    }
+    if (std::stoull(length) > options.requestMaxBytes) {
+        return Reply::error(413, "Envoi trop volumineux",
+                            "La requête dépasse " + formatSize(options.requestMaxBytes)
+                                + ", la taille maximale que le site accepte.",
+                            "request_too_large");
+    }
+    const std::string encoding = request.get_header_value("Content-Encoding");
+    if (request.has_header("Content-Encoding") && encoding != "identity") {
+        return Reply::error(415, "Envoi compressé refusé",
+                            "Le site ne prend pas d'envoi compressé (" + encoding + ").", "encoded_body");
+    }
+    return {};
 }
 
 void PracticeSite::Impl::send(const httplib::Request& request, httplib::Response& response,

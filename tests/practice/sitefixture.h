@@ -72,7 +72,10 @@ public:
     std::unique_ptr<httplib::Client> client(Route route) const
     {
         if (route == Route::Direct) {
-            return std::make_unique<httplib::Client>("127.0.0.1", site_->port());
+            // Asked directly, the site takes posts only under its own name.
+            auto client = std::make_unique<httplib::Client>("127.0.0.1", site_->port());
+            client->set_default_headers({{"Host", std::string(PracticeSite::host)}});
+            return client;
         }
         auto client = std::make_unique<httplib::Client>(std::string(PracticeSite::host), 80);
         client->set_proxy("127.0.0.1", site_->port());

@@ -98,7 +98,8 @@ TEST_P(SitePages, AnswerAndRecord)
     const std::string target = record.value("target").toString().toStdString();
     EXPECT_TRUE(target.ends_with(page.target)) << target;
     EXPECT_EQ(target.starts_with("http://annonces.nvk.test"), route == Route::Proxy) << target;
-    EXPECT_EQ(record.value("host").toString(), route == Route::Proxy ? "annonces.nvk.test" : "127.0.0.1");
+    // Asked directly, the client names the site as its Host.
+    EXPECT_EQ(record.value("host").toString(), "annonces.nvk.test");
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, SitePages,
@@ -141,12 +142,39 @@ const std::vector<RawCase> rawCases{
      "POST /ai/photo?ca=17_s HTTP/1.1\r\nHost: annonces.nvk.test\r\n"
      "Content-Type: multipart/form-data\r\nContent-Length: 4\r\n\r\nabcd",
      400, "bad_multipart"},
+    // Bodies refused on their headers alone: none of them is sent, and the
+    // answer still comes.
+    {"ChunkedBody",
+     "POST /ai/photo?ca=17_s HTTP/1.1\r\nHost: annonces.nvk.test\r\n"
+     "Content-Type: multipart/form-data; boundary=XyZ\r\nTransfer-Encoding: chunked\r\n\r\n",
+     411, "length_required"},
+    {"BodyWithoutLength",
+     "POST /ai/photo?ca=17_s HTTP/1.1\r\nHost: annonces.nvk.test\r\n"
+     "Content-Type: multipart/form-data; boundary=XyZ\r\n\r\n",
+     411, "length_required"},
+    {"CompressedBody",
+     "POST /ai/photo?ca=17_s HTTP/1.1\r\nHost: annonces.nvk.test\r\n"
+     "Content-Type: multipart/form-data; boundary=XyZ\r\nContent-Encoding: gzip\r\nContent-Length: 98304\r\n\r\n",
+     415, "encoded_body"},
+    {"BodyOverTheLimit",
+     "POST /ai/photo?ca=17_s HTTP/1.1\r\nHost: annonces.nvk.test\r\n"
+     "Content-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: 20971520\r\n\r\n",
+     413, "request_too_large"},
+    // What a page of another site, in the user's browser, would send.
+    {"PostToTheLoopbackName",
+     "POST /ai?ca=17_s&cmd=delete HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+     "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 48\r\n\r\n"
+     "step=password&id=128400201&passwd=mvtors5814&x=1",
+     403, "foreign_post"},
 };
 
 // Sends the bytes and reads one answer: headers, then Content-Length bytes.
 std::string exchange(int port, const std::string& request)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // A site that waits for a body never sent must fail the test, not hang it.
+    const timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(port));
