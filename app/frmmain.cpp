@@ -4,6 +4,7 @@
 #include "browser/errordisplay.h"
 #include "browser/logging.h"
 #include "browser/messagepump.h"
+#include "browser/webpage.h"
 #include "formauto/fieldlister.h"
 #include "formauto/fieldsetter.h"
 #include "journal/journal.h"
@@ -120,6 +121,7 @@ void TForm1::Bind(QPushButton *button, void (TForm1::*handler)())
 {
     connect(button, &QPushButton::clicked, this, [this, button, handler] {
         ++runningHandlers_;
+        EmbeddedWB1->Page()->SetWorkflowRunning(true);
         qCDebug(lcWorkflow) << "handler starts:" << button->objectName() << "depth" << runningHandlers_;
         Journal().BeginRun(button->text(), button->objectName());
         bool completed = false;
@@ -133,6 +135,7 @@ void TForm1::Bind(QPushButton *button, void (TForm1::*handler)())
         Journal().EndRun(QuitRequested() ? "closed" : completed ? "done" : "error");
         qCDebug(lcWorkflow) << "handler ends:" << button->objectName() << "depth" << runningHandlers_;
         --runningHandlers_;
+        EmbeddedWB1->Page()->SetWorkflowRunning(runningHandlers_ > 0);
     });
 }
 

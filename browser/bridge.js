@@ -2,8 +2,9 @@
 //
 // This script runs in the tool's own isolated world, once in every new
 // document of the main frame, so page scripts can neither see nor change it.
-// The host prepends one line defining `nvkToken`, a secret that marks the
-// host's own console reports.
+// The host prepends two lines: the strict-mode directive, which is only in
+// force as the script's first statement, and one defining `nvkToken`, a
+// secret that marks the host's own console reports.
 //
 // Handles. Every page object the host holds is a handle: the document's id
 // (random, made here) and an index into `handles`. Index 0 is the document.
@@ -62,10 +63,16 @@
 // { doc, state, url } to the console at debug level ({ doc, settled } for a
 // field set, see setfield).
 //
-// File fields. The characters of trusted key events typed into a file field
-// are kept per field (Backspace removes one); events made by scripts are
-// ignored. An answer carries `typed: [{ field, text }]` when some field's
-// text changed since the last answer. The host resolves the text as a path
+// File fields. The characters of trusted key events typed into the armed file
+// field are kept (Backspace removes one); events made by scripts, and keys
+// typed anywhere else, are ignored. The host arms a field while it types into
+// it, and only then:
+//   { op: "arm", doc, f, i }   arms forms.Item(f).Item(i), a file field, and
+//                              answers its field id (or 0: not a file field);
+//                              its text starts afresh
+//   { op: "disarm" }           no field is armed
+// An answer carries `typed: [{ field, text }]` when the armed field's text
+// changed since the last answer. The host resolves the text as a path
 // and answers with
 //   { op: "attach", doc, field, text, name, type, data }   data: base64, or
 //   { op: "attach", doc, field, text }                     to empty the field;
@@ -89,7 +96,6 @@
 // form's submission begins in a task of its own after the request has
 // answered, so the host takes the page as loading from then on. Once the page
 // knows that no navigation began after all, it reports { doc, nonav: nav }.
-'use strict';
 
 const nvkBridge = (() => {
     const docId = (() => {
@@ -131,10 +137,11 @@ const nvkBridge = (() => {
             keysSeen++;
     };
     window.addEventListener('keyup', countKey, true);
+    let armed = null;
     window.addEventListener('keydown', (e) => {
         countKey(e);
         const target = e.target;
-        if (!e.isTrusted || !(target instanceof HTMLInputElement) || target.type !== 'file')
+        if (!e.isTrusted || target !== armed || target.type !== 'file')
             return;
         const id = fieldId(target);
         if (!filesAsAttached(id, target)) {
@@ -152,6 +159,24 @@ const nvkBridge = (() => {
         typedText.set(id, text);
         typedChanged = true;
     }, true);
+
+    function arm(request) {
+        let element;
+        try {
+            element = lookUpElement(request);
+        } catch (e) {
+            if (e instanceof ScanStop)
+                return 0;
+            throw e;
+        }
+        if (!(element instanceof HTMLInputElement) || element.type !== 'file')
+            return 0;
+        armed = element;
+        const id = fieldId(element);
+        typedText.delete(id);
+        attachedFiles.set(id, Array.from(element.files));
+        return id;
+    }
 
     function filesAsAttached(id, input) {
         const mine = attachedFiles.get(id) || [];
@@ -501,11 +526,16 @@ const nvkBridge = (() => {
         return { set: true };
     }
 
-    function callAt(request) {
+    // forms.Item(f).Item(i), each step as an "invoke" would make it.
+    function lookUpElement(request) {
         const doc = lookUp(request.doc, 0);
         const forms = must('forms', doc, 'forms', 'methodget');
         const form = must('Item', forms, 'Item', 'method', [request.f]);
-        const element = must('Item', form, 'Item', 'method', [request.i]);
+        return must('Item', form, 'Item', 'method', [request.i]);
+    }
+
+    function callAt(request) {
+        const element = lookUpElement(request);
         must(request.method, element, request.method, 'method');
         return {};
     }
@@ -562,6 +592,11 @@ const nvkBridge = (() => {
             if (request.doc !== docId)
                 throw new BridgeError('gone', 'the object has gone');
             return attach(request);
+        case 'arm':
+            return arm(request);
+        case 'disarm':
+            armed = null;
+            return undefined;
         case 'is':
             return isInstance(lookUp(request.doc, request.h), request.cls);
         case 'invoke': {

@@ -106,7 +106,10 @@ TPageBridge::TPageBridge(QWebEnginePage *page, QObject *parent)
             &TPageBridge::OnRenderProcessTerminated);
 }
 
-TPageBridge::~TPageBridge() = default;
+TPageBridge::~TPageBridge()
+{
+    DropTyping();
+}
 
 void TPageBridge::InstallScript()
 {
@@ -117,7 +120,7 @@ void TPageBridge::InstallScript()
     script.setRunsOnSubFrames(false);
     const QString tokenLine = QStringLiteral("const nvkToken = %1.token;\n")
                                   .arg(ToScript({{QStringLiteral("token"), token_}}));
-    script.setSourceCode(tokenLine + BridgeSource());
+    script.setSourceCode(QStringLiteral("'use strict';\n") + tokenLine + BridgeSource());
     page_->scripts().insert(script);
 }
 
@@ -166,7 +169,7 @@ void TPageBridge::ShowDocument(const QString &doc, int32_t state)
             retiredDocs_.insert(docId_);
         docId_ = doc;
         pendingReleases_.clear();
-        typedPaths_.clear();
+        DropTyping();
         keysDelivered_ = keysSeen_ = 0;
         // A new document is what the awaited navigation produced.
         awaitingDocument_ = false;
@@ -362,12 +365,56 @@ void TPageBridge::AwaitDeliveredKeys()
     keysSeen_ = keysDelivered_;
 }
 
+bool TPageBridge::ArmTyping(int formIndex, int elementIndex)
+{
+    DropTyping();
+    const QJsonObject answer = Request({{QStringLiteral("op"), QStringLiteral("arm")},
+                                        {QStringLiteral("doc"), docId_},
+                                        {QStringLiteral("f"), formIndex},
+                                        {QStringLiteral("i"), elementIndex}});
+    const QJsonObject value = answer.value(QLatin1String("value")).toObject();
+    // A page left meanwhile, or an element that is no file field: the keys
+    // are typed all the same and attach nothing.
+    if (!answer.value(QLatin1String("ok")).toBool() ||
+        answer.value(QLatin1String("doc")).toString() != docId_ ||
+        value.value(QLatin1String("t")).toString() != QLatin1String("int") ||
+        value.value(QLatin1String("v")).toInt() <= 0)
+        return false;
+    armedField_ = value.value(QLatin1String("v")).toInt();
+    // The user's keys would reach the armed field too; they wait until the
+    // tool's typing has ended.
+    TInputHold::Instance().Begin();
+    return true;
+}
+
+void TPageBridge::DisarmTyping()
+{
+    if (armedField_ == 0)
+        return;
+    // The call waits until the page has seen the keys typed; its answer
+    // brings the last of their text, attached before the field is disarmed.
+    Request({{QStringLiteral("op"), QStringLiteral("disarm")}});
+    AttachTypedFiles();
+    DropTyping();
+}
+
+void TPageBridge::DropTyping()
+{
+    typedPaths_.clear();
+    if (armedField_ == 0)
+        return;
+    armedField_ = 0;
+    TInputHold::Instance().End();
+}
+
 void TPageBridge::AttachTypedFiles()
 {
     // Each typed path is resolved here, by the host, and the file it names
-    // (or nothing) goes into its field; only the bridge's record of trusted
-    // typing can make the host read a file.
+    // (or nothing) goes into its field; only the tool's own typing into the
+    // field it armed can make the host read a file.
     for (const auto &[field, typed] : std::exchange(typedPaths_, {})) {
+        if (field != armedField_)
+            continue;
         QJsonObject attach{{QStringLiteral("op"), QStringLiteral("attach")},
                            {QStringLiteral("doc"), docId_},
                            {QStringLiteral("field"), field},
@@ -466,6 +513,8 @@ QJsonObject TPageBridge::RoundTrip(const QJsonObject &original)
         for (const QJsonValue &entry : typed) {
             const QJsonObject field = entry.toObject();
             const int id = field.value(QLatin1String("field")).toInt();
+            if (armedField_ == 0 || id != armedField_)
+                continue;
             std::erase_if(typedPaths_, [id](const auto &pending) { return pending.first == id; });
             typedPaths_.emplace_back(id, field.value(QLatin1String("text")).toString());
         }

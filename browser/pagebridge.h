@@ -98,6 +98,19 @@ public:
     // A key event was delivered to the page's render widget.
     void NoteKeyDelivered();
 
+    // Keys typed into a file field make the host read a file only while the
+    // host has armed that field for its own typing. ArmTyping arms the
+    // element forms.Item(f).Item(i) of the current document, when it is a
+    // file field, and holds the user's input back until the typing ends;
+    // false when there was nothing to arm. DisarmTyping waits until the page
+    // has seen the keys typed, attaches what they named and disarms.
+    // DropTyping disarms at once, without a call (a workflow that unwinds,
+    // a page that has gone).
+    bool ArmTyping(int formIndex, int elementIndex);
+    void DisarmTyping();
+    void DropTyping();
+    bool Typing() const { return armedField_ != 0; }
+
     // Handles a console message of the page; true when it was the bridge's
     // own report and must not go further.
     bool HandleConsoleMessage(const QString &message);
@@ -146,8 +159,9 @@ private:
     int expectedNav_ = 0;
     QDeadlineTimer expectedUntil_;
 
-    // Paths typed into file fields of the current document, by field, to be
-    // attached before the next call runs.
+    // The armed file field of the current document (0: none), and the paths
+    // typed into it, to be attached before the next call runs.
+    int armedField_ = 0;
     std::vector<std::pair<int, QString>> typedPaths_;
     // Key events delivered to the current document, and seen by it.
     int keysDelivered_ = 0;

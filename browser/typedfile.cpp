@@ -2,58 +2,150 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-QString ResolveTypedPath(const QString &typed)
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Closes the descriptor however the read ends.
+struct TDescriptor {
+    int fd = -1;
+    ~TDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+QString ErrnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The path with every symbolic link followed, or empty.
+QString RealPath(const QByteArray &path)
+{
+    char real[PATH_MAX];
+    return ::realpath(path.constData(), real) ? QFile::decodeName(real) : QString();
+}
+
+bool IsInside(const QString &path, const QString &folder)
+{
+    return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+TTypedPath ResolveTypedPath(const QString &typed)
 {
     static const QRegularExpression drivePath(QStringLiteral("^([A-Za-z]):[\\\\/](.*)$"));
+    TTypedPath resolved;
     const QRegularExpressionMatch match = drivePath.match(typed);
-    if (!match.hasMatch())
-        return typed;
-    const QString dataHome =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (typed.isEmpty()) {
+        resolved.Refusal = QStringLiteral("no path");
+        return resolved;
+    }
+    if (!match.hasMatch()) {
+        resolved.Refusal = QStringLiteral("no drive letter");
+        return resolved;
+    }
+    if (typed.contains(QChar(0))) {
+        resolved.Refusal = QStringLiteral("not a path");
+        return resolved;
+    }
+    QStringList inside;
     QString rest = match.captured(2);
     rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return dataHome + QStringLiteral("/nvk/drive_") + match.captured(1).toLower() +
-           QLatin1Char('/') + rest;
+    for (const QString &part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part != QLatin1String("..")) {
+            inside.append(part);
+            continue;
+        }
+        if (inside.isEmpty()) {
+            resolved.Refusal = QStringLiteral("outside the drive folder");
+            return resolved;
+        }
+        inside.removeLast();
+    }
+    if (inside.isEmpty()) {
+        resolved.Refusal = QStringLiteral("not a regular file");
+        return resolved;
+    }
+    resolved.DriveFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/nvk/drive_") + match.captured(1).toLower();
+    resolved.Path = resolved.DriveFolder + QLatin1Char('/') + inside.join(QLatin1Char('/'));
+    return resolved;
 }
 
 TAttachableFile ReadAttachableFile(const QString &typed)
 {
     TAttachableFile file;
-    if (typed.isEmpty()) {
-        file.Refusal = QStringLiteral("no path");
-        return file;
-    }
-    const QFileInfo info(ResolveTypedPath(typed));
-    file.Path = info.absoluteFilePath();
-    file.Name = info.fileName();
-    // A device, a pipe or a folder is no photo; reading one could block or
-    // never end.
-    if (!info.exists())
-        file.Refusal = QStringLiteral("no such file");
-    else if (!info.isFile())
-        file.Refusal = QStringLiteral("not a regular file");
-    else if (!info.isReadable())
-        file.Refusal = QStringLiteral("not readable");
-    else if (info.size() > kMaxAttachedFileBytes)
-        file.Refusal = QStringLiteral("larger than 20 MiB");
+    const TTypedPath resolved = ResolveTypedPath(typed);
+    file.Path = resolved.Path;
+    file.Refusal = resolved.Refusal;
     if (!file.Refusal.isEmpty())
         return file;
-    QFile content(file.Path);
-    if (!content.open(QIODevice::ReadOnly)) {
-        file.Refusal = content.errorString();
+    file.Name = file.Path.section(QLatin1Char('/'), -1);
+
+    // Opened once: a pipe opens at once without a writer, a device without
+    // becoming the terminal, and neither is read.
+    const QByteArray path = QFile::encodeName(file.Path);
+    TDescriptor descriptor;
+    descriptor.fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor.fd < 0) {
+        file.Refusal = errno == ENOENT ? QStringLiteral("no such file") : ErrnoText(errno);
         return file;
     }
-    file.Data = content.read(kMaxAttachedFileBytes + 1);
-    if (file.Data.size() > kMaxAttachedFileBytes) {
-        file.Data.clear();
+    struct stat status {};
+    if (::fstat(descriptor.fd, &status) != 0) {
+        file.Refusal = ErrnoText(errno);
+        return file;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        file.Refusal = QStringLiteral("not a regular file");
+        return file;
+    }
+    // What was opened, links followed, must lie in the drive's folder.
+    const QString opened =
+        RealPath(QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(descriptor.fd));
+    if (!IsInside(opened, RealPath(QFile::encodeName(resolved.DriveFolder)))) {
+        file.Refusal = QStringLiteral("outside the drive folder");
+        return file;
+    }
+    if (status.st_size > kMaxAttachedFileBytes) {
         file.Refusal = QStringLiteral("larger than 20 MiB");
         return file;
     }
-    file.MimeType = QMimeDatabase().mimeTypeForFile(info).name();
+    QByteArray data(qsizetype(status.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < data.size()) {
+        const ssize_t got = ::read(descriptor.fd, data.data() + filled, size_t(data.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            file.Refusal = ErrnoText(errno);
+            return file;
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    // A file that grew while it was read is taken as it was when checked.
+    if (filled > status.st_size)
+        filled = qsizetype(status.st_size);
+    data.truncate(filled);
+    file.Data = std::move(data);
+    file.MimeType = QMimeDatabase().mimeTypeForFileNameAndData(file.Name, file.Data).name();
     return file;
 }

@@ -3,13 +3,20 @@
 #include <QByteArray>
 #include <QString>
 
-
 // What a path typed into a page's file field stands for on this system. A
-// path with a drive letter ("c:\Projects\photo.jpg") lives under
-// $XDG_DATA_HOME/nvk/drive_<letter>/ with its backslashes as slashes
-// (XDG_DATA_HOME defaulting to ~/.local/share); any other path is taken as a
-// local path.
-QString ResolveTypedPath(const QString &typed);
+// path with a drive letter ("c:\Projects\photo.jpg") lives in the drive's
+// folder, $XDG_DATA_HOME/nvk/drive_<letter>/ (XDG_DATA_HOME defaulting to
+// ~/.local/share), with its backslashes as slashes and its "." and ".."
+// resolved; a path that climbs out of that folder, and any path without a
+// drive letter, stands for nothing.
+struct TTypedPath {
+    // The drive's folder and the path inside it; empty when Refusal is set.
+    QString DriveFolder;
+    QString Path;
+    QString Refusal;
+};
+
+TTypedPath ResolveTypedPath(const QString &typed);
 
 struct TAttachableFile {
     // The file the typed path stands for.
@@ -23,6 +30,9 @@ struct TAttachableFile {
 
 constexpr qint64 kMaxAttachedFileBytes = 20 * 1024 * 1024;
 
-// The file a typed path names, read when it is a regular, readable file of at
-// most 20 MiB.
+// The file a typed path names, read when it is a regular file of at most
+// 20 MiB that lies, once every symbolic link is followed, inside its drive's
+// folder. The file is opened once, without blocking (a pipe or a device is
+// refused, never waited for), checked on the open descriptor and read from
+// it, so that what is checked is what is read.
 TAttachableFile ReadAttachableFile(const QString &typed);

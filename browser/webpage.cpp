@@ -1,5 +1,6 @@
 #include "browser/webpage.h"
 
+#include "browser/logging.h"
 #include "browser/pagebridge.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,18 @@ bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, boo
             bridge_->Keep(std::current_exception());
         return false;
     }
+}
+
+QStringList TWebPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                                  const QStringList &acceptedMimeTypes)
+{
+    if (workflowRunning_ || (bridge_ && bridge_->Typing())) {
+        qCDebug(lcBrowser) << "file chooser refused: a workflow runs";
+        return {};
+    }
+    if (FileDialog)
+        return FileDialog(mode, oldFiles, acceptedMimeTypes);
+    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
 }
 
 QWebEnginePage *TWebPage::createWindow(WebWindowType)

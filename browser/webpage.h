@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QStringList>
 #include <QWebEnginePage>
+
+#include <functional>
 
 class TPageBridge;
 
@@ -14,6 +17,15 @@ public:
     TWebPage(QWebEngineProfile *profile, QObject *parent);
 
     void SetBridge(TPageBridge *bridge) { bridge_ = bridge; }
+
+    // While a workflow runs, a page that asks for the file chooser gets no
+    // file and no dialog: the keys the tool types give the page the user
+    // activation it needs to ask. Otherwise the user's own click on a file
+    // field opens the desktop's file dialog, through FileDialog.
+    void SetWorkflowRunning(bool running) { workflowRunning_ = running; }
+    using TFileDialog = std::function<QStringList(FileSelectionMode mode, const QStringList &oldFiles,
+                                                  const QStringList &acceptedMimeTypes)>;
+    TFileDialog FileDialog;
 
 signals:
     // Every console message of the page's own scripts, for whoever watches
@@ -31,7 +43,10 @@ protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type,
                                  bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override;
 
 private:
     TPageBridge *bridge_ = nullptr;
+    bool workflowRunning_ = false;
 };

@@ -4,6 +4,7 @@
 #include "browser/htmlinterfaces.h"
 #include "browser/logging.h"
 #include "browser/messagepump.h"
+#include "browser/pagebridge.h"
 #include "browser/tickclock.h"
 #include "formauto/fieldsetter.h"
 #include "formauto/formlookup.h"
@@ -22,6 +23,26 @@ struct TOpenPage {
     IHTMLDocument2 Document;
     IHTMLFormElement FirstForm;
     bool Usable = false;
+};
+
+// The tool's typing of a path into the file field it focused: only keys
+// typed into that field, while the tool types, can attach a file. However
+// the typing ends, the field is disarmed.
+class TArmedTyping {
+public:
+    TArmedTyping(TPageBridge &bridge, int32_t formIndex, int32_t elementIndex) : bridge_(bridge)
+    {
+        bridge_.ArmTyping(formIndex, elementIndex);
+    }
+    ~TArmedTyping() { bridge_.DropTyping(); }
+    TArmedTyping(const TArmedTyping &) = delete;
+    TArmedTyping &operator=(const TArmedTyping &) = delete;
+
+    // The typed path is attached, then the field disarmed.
+    void End() { bridge_.DisarmTyping(); }
+
+private:
+    TPageBridge &bridge_;
 };
 
 TOpenPage TakeOpenPage(TEmbeddedWB &browser)
@@ -102,10 +123,12 @@ void TAdWorkflows::AddPhoto(const std::string &Path)
         // The pauses before end early once the window is closed; nothing
         // is typed after that.
         AbortIfQuitting();
+        TArmedTyping typing(*browser_.Bridge(), foundFormIndex_, foundElementIndex_);
         SendKeys(Path, false);
         PumpMessages();
         WaitForInteractive();
         PumpMessages();
+        typing.End();
         if (Find("button", "", 1)) {
             qCDebug(lcWorkflow) << "AddPhoto: uploading";
             CallFound("click");

@@ -178,6 +178,12 @@ TEST_F(LateBoundTest, PageErrorsComeBackWithTheirClassAndMessage)
     // A property called as a method with arguments is not a method.
     EXPECT_THROW(Call(document, "title", {TArgType::Integer}, {int32_t{1}}), EOleSysError);
 
+    // A property the page cannot change is not silently left as it was: the
+    // bridge runs in strict mode.
+    EXPECT_THROW(LateBoundCall(nullptr, document, TCallDesc{TInvokeKind::PropertyPut, {TArgType::Text}, "URL"},
+                               {std::string("http://ailleurs.test/")}),
+                 EOleException);
+
     // Objects of a document that has gone fail, quickly and cleanly.
     const Variant form = Item(Call(document, "forms"), 0);
     ASSERT_TRUE(testutil::Load(*browser, "image.html"));

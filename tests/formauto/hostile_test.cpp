@@ -110,9 +110,11 @@ TEST_F(HostilePageTest, KeysThePageRedirectsOrMakesUpAttachNothing)
                                             "document.activeElement === document.forms[0].image") ==
                "true";
     }));
-    // The first key goes to the photo field, the rest to the page's own.
+    // The first key goes to the photo field, the rest to the page's own:
+    // only the photo field was armed for the typing.
+    ASSERT_TRUE(browser.Bridge()->ArmTyping(form.FoundFormIndex, form.FoundElementIndex));
     EXPECT_TRUE(SendKeys("c:\\Projects\\qmtx\\Images\\V1269038-02.jpg", true));
-    EXPECT_TRUE(PageHasForms(browser)); // a call, after which typed paths are attached
+    browser.Bridge()->DisarmTyping();
     EXPECT_GE(testutil::RunInPage(browser, "String(trustedKeys)").toInt(), 38); // they came
     EXPECT_EQ(testutil::RunInPage(browser, "document.forms[0].image.files.length + ' ' + "
                                            "document.forms[0].decoy.files.length"),
@@ -143,11 +145,14 @@ TEST_F(HostilePageTest, ATypedPathFiresInputThenChangeWhenTheFieldChanges)
                "true";
     }));
     const auto events = [&] { return testutil::RunInPage(browser, "events.join(', ')"); };
-    EXPECT_TRUE(SendKeys("c:\\Projects\\qmtx\\Images\\V1269038-02.jpg", true));
-    EXPECT_TRUE(PageHasForms(browser));
+    const auto type = [&](const char *keys) {
+        ASSERT_TRUE(browser.Bridge()->ArmTyping(form.FoundFormIndex, form.FoundElementIndex));
+        EXPECT_TRUE(SendKeys(keys, true));
+        browser.Bridge()->DisarmTyping();
+    };
+    type("c:\\Projects\\qmtx\\Images\\V1269038-02.jpg");
     EXPECT_EQ(events(), "input 1 true, change 1 true");
-    EXPECT_TRUE(SendKeys("x", true));
-    EXPECT_TRUE(PageHasForms(browser));
+    type("x");
     EXPECT_EQ(events(), "input 1 true, change 1 true, input 0 true, change 0 true");
     EXPECT_TRUE(errors.Texts.isEmpty()) << errors.Texts.join('\n').toStdString();
 }
