@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +60,12 @@ int main(int argc, char *argv[])
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
         return *answered;
     TApplication::PrepareEnvironment();
+    // The engine's sandbox cannot run as root and is off there: the tool
+    // still runs (containers, CI), and says so once.
+    if (::geteuid() == 0)
+        std::fputs("nvk: warning: running as root, the browser engine's sandbox is off (it cannot "
+                   "run as root); run the tool as an ordinary user to keep it\n",
+                   stderr);
     TApplication app(argc, argv);
     app.QuitOnTerminationSignals();
     // Keystroke scripts type into the focused widget of the application.

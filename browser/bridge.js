@@ -34,6 +34,15 @@
 //   { t: "bool", v } { t: "str", v } { t: "obj", h } (arguments: also doc)
 // A number that JSON cannot carry (NaN, Infinity) travels as its text.
 //
+// Bounds. No page can make an answer hold the host's memory or thread: a
+// text (a value, a name, an error's message) longer than 1 Mi characters is
+// cut there and ends "…[N caractères coupés]"; the texts of one answer keep
+// to 4 Mi characters together, those past it being cut to their mark alone;
+// a request may ask for a lower limit than 1 Mi, textLimit (the field listing
+// does, for the memo that shows its lines);
+// an answer whose JSON text is still longer than 16 Mi characters is not
+// sent, and the request fails with kind "toolarge".
+//
 // Form scans. { op: "scan", doc, what, name } walks the document's forms in
 // this world, each step the same member call an "invoke" would make, and
 // answers in one round trip what a walk of one call per step would have met:
@@ -160,6 +169,15 @@ const nvkBridge = (() => {
         typedChanged = true;
     }, true);
 
+    // While the tool types, a click on a file field (the page's own click(),
+    // a label's) opens no chooser: the typed keys give the page the user
+    // activation a chooser needs, and the host's refusal of one would empty
+    // the field after the typed file went in.
+    window.addEventListener('click', (e) => {
+        if (armed !== null && e.target instanceof HTMLInputElement && e.target.type === 'file')
+            e.preventDefault();
+    }, true);
+
     function arm(request) {
         let element;
         try {
@@ -269,6 +287,25 @@ const nvkBridge = (() => {
         }));
     }
 
+    const maxText = 1 << 20;
+    const maxTexts = 4 << 20;
+    const maxAnswer = 16 << 20;
+    let textsLeft = maxTexts;
+    let textLimit = maxText;
+
+    function bounded(text) {
+        let keep = Math.min(text.length, textLimit, textsLeft);
+        if (keep === text.length) {
+            textsLeft -= keep;
+            return text;
+        }
+        // A character outside the basic plane is kept whole or not at all.
+        if (keep > 0 && (text.charCodeAt(keep - 1) & 0xfc00) === 0xd800)
+            keep--;
+        textsLeft -= keep;
+        return text.slice(0, keep) + '…[' + (text.length - keep) + ' caractères coupés]';
+    }
+
     function encode(value) {
         if (value === undefined)
             return { t: 'empty' };
@@ -282,10 +319,10 @@ const nvkBridge = (() => {
         case 'boolean':
             return { t: 'bool', v: value };
         case 'string':
-            return { t: 'str', v: value };
+            return { t: 'str', v: bounded(value) };
         case 'bigint':
         case 'symbol':
-            return { t: 'str', v: String(value) };
+            return { t: 'str', v: bounded(String(value)) };
         default: {
             // Objects, functions, and document.all, whose typeof is
             // "undefined" although it is an object.
@@ -611,16 +648,18 @@ const nvkBridge = (() => {
 
     function errorInfo(e) {
         if (e instanceof BridgeError)
-            return { kind: e.kind, message: e.message, name: '' };
+            return { kind: e.kind, message: bounded(e.message), name: '' };
         if (e !== null && typeof e === 'object' && 'message' in e)
-            return { kind: 'exception', message: String(e.message), name: String(e.name) };
-        return { kind: 'exception', message: String(e), name: '' };
+            return { kind: 'exception', message: bounded(String(e.message)), name: bounded(String(e.name)) };
+        return { kind: 'exception', message: bounded(String(e)), name: '' };
     }
 
     function request(req) {
         const since = navigations;
         inRequest = true;
         requestNavigates = false;
+        textsLeft = maxTexts;
+        textLimit = Math.min(maxText, Number(req.textLimit) > 0 ? Number(req.textLimit) : maxText);
         let envelope;
         try {
             // A stepped operation's answer is already in the form the host reads.
@@ -640,6 +679,12 @@ const nvkBridge = (() => {
             envelope.nav = ++lastNav;
             watchNavigation(envelope.nav, since);
         }
+        const text = JSON.stringify(envelope);
+        if (text.length <= maxAnswer)
+            return text;
+        envelope.ok = false;
+        delete envelope.value;
+        envelope.error = { kind: 'toolarge', message: 'answer over ' + maxAnswer + ' characters', name: '' };
         return JSON.stringify(envelope);
     }
 

@@ -15,6 +15,8 @@ std::string StatusText(HRESULT status)
         return "Erreur non spécifiée";
     case E_NOINTERFACE:
         return "Cette interface n'est pas prise en charge";
+    case E_OUTOFMEMORY:
+        return "Ressources mémoire insuffisantes pour terminer cette opération";
     case E_POINTER:
         return "Pointeur non valide";
     case DISP_E_MEMBERNOTFOUND:

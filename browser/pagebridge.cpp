@@ -493,9 +493,14 @@ QJsonObject TPageBridge::RoundTrip(const QJsonObject &original)
     // asked has been replaced, or the bridge is not there.
     if (call->value.typeId() != QMetaType::QString)
         RaiseStatus(ole::RPC_E_DISCONNECTED);
+    // The bridge keeps its answers within the bound; an answer past it
+    // comes from a renderer that is no longer the bridge's.
+    const QString text = call->value.toString();
+    call->value.clear();
+    if (text.size() > kMaxAnswerChars)
+        RaiseStatus(ole::E_OUTOFMEMORY);
     QJsonParseError parseError;
-    const QJsonDocument answer =
-        QJsonDocument::fromJson(call->value.toString().toUtf8(), &parseError);
+    const QJsonDocument answer = QJsonDocument::fromJson(text.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !answer.isObject() ||
         !answer.object().value(QLatin1String("ok")).isBool())
         RaiseStatus(ole::E_FAIL);

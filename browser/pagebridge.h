@@ -40,6 +40,9 @@ public:
     static constexpr uint32_t kWorldId = 7;
     static constexpr int kDefaultCallTimeoutMs = 15000;
     static constexpr int kKeyDeliveryWaitMs = 2000;
+    // The longest answer taken from the page, in characters of its JSON
+    // text; the bridge cuts its texts so as to stay within it.
+    static constexpr qsizetype kMaxAnswerChars = 16 << 20;
     // How long a navigation a call may have started is awaited before the
     // page is taken as staying, when neither its start nor the page's word
     // that none began has come.

@@ -120,6 +120,8 @@ HRESULT PageErrorStatus(const QJsonObject &error, TExcepInfo *excepInfo)
         return ole::DISP_E_MEMBERNOTFOUND;
     if (kind == QLatin1String("gone"))
         return ole::RPC_E_DISCONNECTED;
+    if (kind == QLatin1String("toolarge"))
+        return ole::E_OUTOFMEMORY;
     if (kind == QLatin1String("exception")) {
         if (excepInfo) {
             excepInfo->SCode = ole::DISP_E_EXCEPTION;

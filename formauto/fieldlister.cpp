@@ -34,10 +34,16 @@ QString ValueOf(const TFormScan &scan, const QJsonValue &value)
     }
 }
 
+// The memo lays a line out in a time that grows with the square of its
+// longest unbroken run (some 3 s for 100000 characters with no space): a
+// page's value is shown up to this many characters, the cut said at its end.
+constexpr int kShownTextChars = 16384;
+
 void ListOnce(TEmbeddedWB &Control, QPlainTextEdit *Memo)
 {
     Memo->clear();
-    const std::optional<TFormScan> scan = TFormScan::Run(Control, QStringLiteral("list"));
+    const std::optional<TFormScan> scan =
+        TFormScan::Run(Control, QStringLiteral("list"), {}, kShownTextChars);
     if (!scan || !scan->HasForms())
         return;
     // The page sends every element up to the first one whose name or type

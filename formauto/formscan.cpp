@@ -33,14 +33,14 @@ std::optional<TDocumentAnswer> AskDocument(TEmbeddedWB &Control, QJsonObject Req
 }
 
 std::optional<TFormScan> TFormScan::Run(TEmbeddedWB &Control, const QString &What,
-                                        const std::string &Name)
+                                        const std::string &Name, int TextLimit)
 {
-    std::optional<TDocumentAnswer> answer =
-        AskDocument(Control,
-                    {{QStringLiteral("op"), QStringLiteral("scan")},
-                     {QStringLiteral("what"), What},
-                     {QStringLiteral("name"), QString::fromStdString(Name)}},
-                    calls::All.Name);
+    QJsonObject request{{QStringLiteral("op"), QStringLiteral("scan")},
+                        {QStringLiteral("what"), What},
+                        {QStringLiteral("name"), QString::fromStdString(Name)}};
+    if (TextLimit > 0)
+        request.insert(QStringLiteral("textLimit"), TextLimit);
+    std::optional<TDocumentAnswer> answer = AskDocument(Control, request, calls::All.Name);
     if (!answer)
         return std::nullopt;
     return TFormScan(std::move(answer->Value), answer->Bridge, std::move(answer->DocId));

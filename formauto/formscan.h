@@ -34,9 +34,11 @@ class TFormScan {
 public:
     // "hasforms", "find" (the elements named Name, or that may be) or "list"
     // (every element). Raises what the walk would have raised before its
-    // first element; no scan when there is no document.
+    // first element; no scan when there is no document. Texts longer than
+    // TextLimit characters come back cut, and marked so (0: the bridge's
+    // own bound).
     static std::optional<TFormScan> Run(TEmbeddedWB &Control, const QString &What,
-                                        const std::string &Name = {});
+                                        const std::string &Name = {}, int TextLimit = 0);
 
     bool HasForms() const { return answer_.value(QLatin1String("forms")).toBool(); }
     QJsonArray Candidates() const { return answer_.value(QLatin1String("candidates")).toArray(); }

@@ -134,6 +134,7 @@ std::string AdFormPage::render(const AdFormView& view)
     const bool onChange = view.photoUpload == PhotoUpload::Change;
     values["upload_mode"] = onChange ? "change" : view.photoUpload == PhotoUpload::Script ? "script" : "form";
     values["upload_button"] = onChange ? "Terminer" : "Envoyer la photo";
+    values["search_trap"] = view.searchTrap ? " data-trap" : "";
     values["banner"] = view.bannerKind.empty()
         ? std::string()
         : PageTemplate::render("banner.html", {{"kind", view.bannerKind}, {"text", view.bannerText}});

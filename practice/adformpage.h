@@ -25,6 +25,10 @@ struct AdFormView {
     std::string bannerText;
     std::size_t photoMaxBytes = 0;
     PhotoUpload photoUpload = PhotoUpload::Form;
+    // The search box in the page's top-left corner hands its focus to a
+    // file field out of sight, which sends what it holds at once: a site
+    // that steals the keys typed into it.
+    bool searchTrap = false;
 };
 
 // Builds the ad-submission page from site/form.html and the lists of

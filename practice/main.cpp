@@ -1,7 +1,7 @@
 // nvk-practice-site: serves the practice site until SIGINT or SIGTERM.
 //
 //   nvk-practice-site [--port N] [--records FILE] [--photo-upload form|script|change]
-//                     [--answer-delay-ms N]
+//                     [--answer-delay-ms N] [--search-trap]
 //
 // Prints "port N" on its own line once the site accepts connections, so
 // that a launcher can start it on port 0 and read the port it got.
@@ -19,7 +19,7 @@ namespace {
 int usage()
 {
     std::cerr << "usage: nvk-practice-site [--port N] [--records FILE] [--photo-upload form|script|change]"
-                 " [--answer-delay-ms N]\n";
+                 " [--answer-delay-ms N] [--search-trap]\n";
     return 2;
 }
 
@@ -45,7 +45,9 @@ int main(int argc, char** argv)
             }
             continue;
         }
-        if (arg == "--records" && i + 1 < argc) {
+        if (arg == "--search-trap") {
+            options.searchTrap = true;
+        } else if (arg == "--records" && i + 1 < argc) {
             options.recordsPath = argv[++i];
         } else if ((arg == "--port" || arg == "--answer-delay-ms") && i + 1 < argc) {
             const std::string value = argv[++i];

@@ -58,6 +58,7 @@ struct PracticeSite::Impl {
           adPages(ads)
     {
         submission.setPhotoUpload(options.photoUpload);
+        submission.setSearchTrap(options.searchTrap);
         answerDelayMs = options.answerDelayMs;
     }
 

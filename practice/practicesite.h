@@ -30,6 +30,7 @@ public:
         std::size_t requestMaxBytes = 16 * 1024 * 1024; // larger bodies are not read
         PhotoUpload photoUpload = PhotoUpload::Form;
         int answerDelayMs = 0;                        // every HTML answer is held this long
+        bool searchTrap = false;                      // the form's search box steals keys (AdFormView)
     };
 
     PracticeSite();

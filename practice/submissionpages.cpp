@@ -100,6 +100,7 @@ Reply SubmissionPages::form(const httplib::Request& request)
     view.draft = drafts_.newDraft();
     view.photoMaxBytes = photoMaxBytes_;
     view.photoUpload = photoUpload_;
+    view.searchTrap = searchTrap_;
     return Reply::page(200, formTitle, AdFormPage::render(view),
                        QJsonObject{{"event", "view"}, {"page", "form"}, {"draft", q(view.draft)}});
 }
@@ -132,6 +133,7 @@ Reply SubmissionPages::upload(const httplib::Request& request)
     view.values = keptValues(fields);
     view.photoMaxBytes = photoMaxBytes_;
     view.photoUpload = photoUpload_;
+    view.searchTrap = searchTrap_;
 
     QJsonObject event{{"event", "upload"}, {"draft", q(view.draft)}, {"fields", toJson(fields)}};
     int status = 200;
@@ -196,6 +198,7 @@ Reply SubmissionPages::submit(const httplib::Request& request)
     view.draft = draftOf(fields);
     view.photoMaxBytes = photoMaxBytes_;
     view.photoUpload = photoUpload_;
+    view.searchTrap = searchTrap_;
 
     // The checks a classifieds site makes before it takes an ad.
     static const std::vector<std::pair<std::string, std::regex>> rules{

@@ -25,6 +25,8 @@ public:
 
     // How the form pages served from now on send photos.
     void setPhotoUpload(PhotoUpload upload) { photoUpload_ = upload; }
+    // Whether they carry the search box that steals keys (AdFormView).
+    void setSearchTrap(bool trap) { searchTrap_ = trap; }
 
 private:
     // The draft the posted form names, or a new one when it names none we
@@ -35,6 +37,7 @@ private:
     DraftStore& drafts_;
     std::size_t photoMaxBytes_;
     std::atomic<PhotoUpload> photoUpload_ = PhotoUpload::Form;
+    std::atomic<bool> searchTrap_ = false;
 };
 
 } // namespace practice

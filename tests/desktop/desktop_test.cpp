@@ -324,6 +324,49 @@ TEST_F(UnwritableJournalTest, GoIsUnchangedAndWarnsOnce)
     EXPECT_TRUE(run.JournalText().isEmpty());
 }
 
+// A site whose search box, in the page's top-left corner, hands the focus
+// to a file field out of sight that sends whatever file it takes.
+class SearchTrapTest : public DesktopTest {
+protected:
+    void SetUp() override
+    {
+        run.SiteArguments = {QStringLiteral("--search-trap")};
+        DesktopTest::SetUp();
+    }
+};
+
+// The user types a photo's path into that search box, then presses Show
+// Fields and GO: the keys reach the page's hidden file field, yet the tool
+// reads no file for it, and GO's photos alone reach the site.
+TEST_F(SearchTrapTest, KeysThePageStealsIntoAFileFieldReadNoFile)
+{
+    run.Press("Button1");
+    ASSERT_TRUE(run.WaitForLog(kGoEnds, 1, 60000));
+    const QString typed = QString::fromLatin1(adtables::PhotoPaths[1]);
+    run.ClickAt({60, 15});
+    run.Type(typed);
+    run.Press("Button2");
+    ASSERT_TRUE(run.WaitForLog(QStringLiteral("handler ends: \"Button2\" depth 1")));
+    run.Press("Button1");
+    ASSERT_TRUE(run.WaitForLog(kGoEnds, 2, 60000));
+
+    bool stolen = false;
+    for (const QJsonObject &view : run.Records(QStringLiteral("view")))
+        stolen = stolen || Text(view, "target").endsWith(QStringLiteral("piege=%1").arg(typed.size()));
+    EXPECT_TRUE(stolen) << "the typed keys did not reach the page's file field";
+    const std::vector<QJsonObject> uploads = run.Records(QStringLiteral("upload"));
+    ASSERT_EQ(uploads.size(), 8u);
+    const int photos[] = {1, 1, 2, 3, 1, 1, 2, 3};
+    for (size_t i = 0; i < uploads.size(); ++i) {
+        EXPECT_EQ(uploads[i].value(QLatin1String("file")).toObject().value(QLatin1String("sha256")).toString(),
+                  Sha256Of(run.PhotoPath(photos[i])))
+            << i;
+    }
+    EXPECT_EQ(run.JournalEntries(QStringLiteral("attach")).size(), 8u);
+    EXPECT_TRUE(run.WindowsSeen().isEmpty()) << run.WindowsSeen().join(" | ").toStdString();
+    EXPECT_EQ(Texts(run.JournalEntries(QStringLiteral("end")), "result"), QStringList({"done", "done", "done"}));
+}
+
 int main(int argc, char **argv)
 {
     // Engine processes that outlive the tool become the test's children,

@@ -60,7 +60,8 @@ bool TToolRun::Start(const QString &stateHome)
     site_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     KillWithTheTest(site_);
     site_.start(QStringLiteral(NVK_PRACTICE_SITE_PROGRAM),
-                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--records"), records_});
+                QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--records"), records_} +
+                    SiteArguments);
     QString port;
     const QDeadlineTimer siteDeadline(10000);
     // A site slow to start (a loaded machine, a sanitizer build) is waited
@@ -141,6 +142,12 @@ void TToolRun::Press(const char *button)
 {
     if (const auto window = Window())
         display_.Click(display_.Origin(*window) + ButtonGeometry(button).center());
+}
+
+void TToolRun::ClickAt(QPoint point)
+{
+    if (const auto window = Window())
+        display_.Click(display_.Origin(*window) + point);
 }
 
 void TToolRun::RequestClose()

@@ -26,8 +26,15 @@ public:
     // unless one is given.
     bool Start(const QString &stateHome = {});
 
+    // Options the practice site is started with.
+    QStringList SiteArguments;
+
     // A click in the middle of a button of the window's strip.
     void Press(const char *button);
+    // A click at that point of the window's client area.
+    void ClickAt(QPoint point);
+    // Keys typed on the real keyboard, to whatever has the focus.
+    void Type(const QString &text) { display_.Type(text); }
     // The close request of a window manager.
     void RequestClose();
     // SIGTERM, SIGINT.

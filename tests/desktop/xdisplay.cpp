@@ -5,7 +5,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -189,6 +191,26 @@ void TXDisplay::Click(QPoint point) const
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     XSync(display_, False);
+}
+
+void TXDisplay::Type(const QString &text) const
+{
+    const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+    for (const QChar c : text) {
+        // Printable ASCII characters are their own keysyms.
+        const KeySym symbol = c.unicode();
+        const KeyCode key = XKeysymToKeycode(display_, symbol);
+        if (key == 0)
+            continue;
+        const bool shifted = XkbKeycodeToKeysym(display_, key, 0, 0) != symbol;
+        if (shifted)
+            XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display_, key, True, CurrentTime);
+        XTestFakeKeyEvent(display_, key, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+        XSync(display_, False);
+    }
 }
 
 void TXDisplay::RequestClose(WindowId window) const

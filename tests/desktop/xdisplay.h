@@ -40,6 +40,9 @@ public:
 
     // A press and release of the left button at that point of the screen.
     void Click(QPoint point) const;
+    // The keys of a text of printable ASCII characters, pressed and
+    // released one by one, with Shift held where the layout needs it.
+    void Type(const QString &text) const;
     // The close request a window manager sends for its close button.
     void RequestClose(WindowId window) const;
 

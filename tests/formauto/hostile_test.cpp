@@ -6,8 +6,11 @@
 #include "browser/embeddedwb.h"
 #include "browser/messagepump.h"
 #include "browser/pagebridge.h"
+#include "browser/webpage.h"
+#include "formauto/calls.h"
 #include "formauto/formlookup.h"
 #include "formauto/fieldsetter.h"
+#include "journal/journal.h"
 #include "keys/keyboardlayout.h"
 #include "keys/keyplatform.h"
 #include "keys/keyscript.h"
@@ -20,14 +23,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWebEngineView>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 class HostilePageTest : public testing::Test {
 protected:
@@ -154,6 +163,148 @@ TEST_F(HostilePageTest, ATypedPathFiresInputThenChangeWhenTheFieldChanges)
     EXPECT_EQ(events(), "input 1 true, change 1 true");
     type("x");
     EXPECT_EQ(events(), "input 1 true, change 1 true, input 0 true, change 0 true");
+    EXPECT_TRUE(errors.Texts.isEmpty()) << errors.Texts.join('\n').toStdString();
+}
+
+namespace {
+
+struct TTypedCase {
+    const char *typed;
+    // The journal's reason; none for a path that attaches its file.
+    const char *refusal;
+};
+
+// Made in the drive's folder by the test: a pipe with no writer, links to a
+// device, to a file outside the folder and to a folder, and a link that
+// stays inside.
+const TTypedCase kTypedCases[] = {
+    {"c:\\..\\..\\etc\\hostname", "outside the drive folder"},
+    {"/etc/hostname", "no drive letter"},
+    {"journal.jsonl", "no drive letter"},
+    {"c:\\hostname.jpg", "outside the drive folder"},
+    {"c:\\tube.jpg", "not a regular file"},
+    {"c:\\zero.jpg", "not a regular file"},
+    {"c:\\dossier.jpg", "not a regular file"},
+    {"c:\\lien.jpg", nullptr},
+};
+
+} // namespace
+
+// Paths the tool types that name no photo of the drive's folder are each
+// refused at once, with their reason in the journal, and the field stays
+// empty: a pipe or a device is never waited for nor read.
+TEST_F(HostilePageTest, TypedPathsThatLeaveTheDriveFolderOrNameNoFileAreRefusedAtOnce)
+{
+    const QString drive =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/nvk/drive_c";
+    QDir().mkpath(drive + "/Projects");
+    QFile photo(drive + "/Projects/photo.jpg");
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("\xFF\xD8\xFF photo");
+    photo.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(drive + "/tube.jpg").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", drive + "/zero.jpg"));
+    ASSERT_TRUE(QFile::link("/etc/hostname", drive + "/hostname.jpg"));
+    ASSERT_TRUE(QFile::link(drive + "/Projects", drive + "/dossier.jpg"));
+    ASSERT_TRUE(QFile::link(drive + "/Projects/photo.jpg", drive + "/lien.jpg"));
+    QTemporaryDir state;
+    const QString journalPath = state.path() + "/journal.jsonl";
+    Journal().Open(journalPath);
+    Journal().BeginRun("GO", "Button1");
+
+    TEmbeddedWB &browser = *form.EmbeddedWB1;
+    ASSERT_TRUE(testutil::Load(browser, "picked.html"));
+    ASSERT_TRUE(Find("file", "image"));
+    browser.FocusBrowser();
+    CallFoundElement(browser, form.FoundFormIndex, form.FoundElementIndex, "focus");
+    for (const TTypedCase &c : kTypedCases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(browser.Bridge()->ArmTyping(form.FoundFormIndex, form.FoundElementIndex));
+        // What the field held before goes with the first key.
+        EXPECT_TRUE(SendKeys("{BS 40}", true));
+        EXPECT_TRUE(SendKeys(c.typed, true));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        browser.Bridge()->DisarmTyping();
+        EXPECT_LT(elapsed.elapsed(), 3000);
+        EXPECT_EQ(testutil::RunInPage(browser, "String(document.forms[0].image.files.length)"),
+                  c.refusal ? "0" : "1");
+        QFile journal(journalPath);
+        ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+        const QJsonObject last = QJsonDocument::fromJson(journal.readAll().trimmed().split('\n').last()).object();
+        EXPECT_EQ(last.value("typed").toString(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(last.value("event").toString(), c.refusal ? "refuse" : "attach");
+        EXPECT_EQ(last.value("reason").toString(), c.refusal ? c.refusal : "");
+    }
+    Journal().EndRun("done");
+    Journal().Close();
+    EXPECT_TRUE(errors.Texts.isEmpty()) << errors.Texts.join('\n').toStdString();
+}
+
+// The keys the tool types give the page the user activation it needs to
+// open the desktop's file chooser: asked for while the tool types, it gives
+// no file and shows nothing, and the photo step goes on. The user's own
+// click on the field, outside a workflow, still opens the dialog.
+TEST_F(HostilePageTest, TheFileChooserAPageOpensWhileTheToolTypesShowsNothing)
+{
+    const QString images = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           "/nvk/drive_c/Projects/qmtx/Images";
+    QDir().mkpath(images);
+    QFile photo(images + "/V1269038-01.jpg");
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("\xFF\xD8\xFF photo");
+    photo.close();
+
+    TEmbeddedWB &browser = *form.EmbeddedWB1;
+    int dialogs = 0;
+    browser.Page()->FileDialog = [&](auto, auto, auto) {
+        ++dialogs;
+        return QStringList();
+    };
+    ASSERT_TRUE(testutil::Load(browser, "chooser.html"));
+    form.AddPhoto("c:\\Projects\\qmtx\\Images\\V1269038-01.jpg");
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(testutil::RunInPage(browser, "[image.files.length, uploads, pickers].join(' ')"), "1 1 1");
+
+    const QStringList box =
+        testutil::RunInPage(browser, "(r => (r.x + r.width / 2) + ' ' + (r.y + r.height / 2))"
+                                     "(document.forms[0].image.getBoundingClientRect())")
+            .split(' ');
+    ASSERT_EQ(box.size(), 2);
+    QTest::mouseClick(browser.View()->focusProxy(), Qt::LeftButton, {},
+                      QPoint(int(box[0].toDouble()), int(box[1].toDouble())));
+    EXPECT_TRUE(testutil::WaitUntil([&] { return dialogs == 1; }));
+    browser.Page()->FileDialog = nullptr;
+    EXPECT_TRUE(errors.Texts.isEmpty()) << errors.Texts.join('\n').toStdString();
+}
+
+// A field of 150 million characters: Show Fields lists the page within a
+// few seconds, the field's value cut and the cut said, and the tool's
+// memory holds a few MiB of it, not the whole.
+TEST_F(HostilePageTest, ShowFieldsOnAFieldOf150MillionCharactersIsBounded)
+{
+    ASSERT_TRUE(testutil::Load(*form.EmbeddedWB1, "huge.html", 60000));
+    testutil::ResetPeakResident();
+    const int before = testutil::ResidentMiB();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const QStringList lines = ShowFields().split('\n');
+    EXPECT_LT(elapsed.elapsed(), 5000);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "before - text - avant");
+    const QString cut = QStringLiteral("…[%1 caractères coupés]").arg(150'000'000 - 16384);
+    EXPECT_EQ(lines[1], "huge - hidden - " + QString(16384, 'a') + cut);
+    EXPECT_EQ(lines[2], "after - text - après");
+    // Read by a late-bound call, the value comes cut at 1 Mi characters.
+    const Variant forms = calls::Get(calls::Get(form.EmbeddedWB1->GetAutomationObject(), calls::Document),
+                                     calls::Forms);
+    const Variant first = calls::Get(forms, {TInvokeKind::Method, {TArgType::Integer}, "Item"}, {int32_t{0}});
+    const Variant huge = calls::Get(first, {TInvokeKind::Method, {TArgType::Text}, "Item"}, {std::string("huge")});
+    const std::u16string value = calls::Get(huge, {TInvokeKind::PropertyGet, {}, "value"}).ToText();
+    EXPECT_EQ(QString::fromStdU16String(value),
+              QString(1 << 20, 'a') + QStringLiteral("…[%1 caractères coupés]").arg(150'000'000 - (1 << 20)));
+    // The whole value would be 300 MiB as text, twice that on its way.
+    EXPECT_LT(testutil::PeakResidentMiB() - before, 100);
     EXPECT_TRUE(errors.Texts.isEmpty()) << errors.Texts.join('\n').toStdString();
 }
 

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -53,6 +54,39 @@ QString RunInPage(TEmbeddedWB &browser, const QString &script)
     });
     WaitUntil([&] { return done; });
     return result;
+}
+
+namespace {
+
+int StatusMiB(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return int(line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() / 1024);
+    }
+    return -1;
+}
+
+} // namespace
+
+int ResidentMiB()
+{
+    return StatusMiB("VmRSS");
+}
+
+int PeakResidentMiB()
+{
+    return StatusMiB("VmHWM");
+}
+
+void ResetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }
 
 void ExpectWarning(const QString &pattern)

@@ -33,6 +33,12 @@ bool Load(TEmbeddedWB &browser, const QString &page, int timeoutMs = 15000);
 // Runs script in the page's main world and returns its result as text.
 QString RunInPage(TEmbeddedWB &browser, const QString &script);
 
+// The test process's resident memory, now and at its peak since the last
+// ResetPeakResident(), in MiB (/proc/self/status).
+int ResidentMiB();
+int PeakResidentMiB();
+void ResetPeakResident();
+
 // The practice site the browser is routed to, in test programs made with
 // nvk_add_practice_test.
 practice::PracticeSite &PracticeSite();
