@@ -345,15 +345,27 @@ TEST_F(SearchTrapTest, KeysThePageStealsIntoAFileFieldReadNoFile)
     const QString typed = QString::fromLatin1(adtables::PhotoPaths[1]);
     run.ClickAt({60, 15});
     run.Type(typed);
+    // The page counts the keys its field took, Shift included, and tells
+    // the site once they stop coming.
+    const auto stolenKeys = [&] {
+        int stolen = 0;
+        for (const QJsonObject &view : run.Records(QStringLiteral("view"))) {
+            const QString target = Text(view, "target");
+            if (target.contains(QLatin1String("piege=")))
+                stolen = target.section('=', -1).toInt();
+        }
+        return stolen;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (stolenKeys() == 0 && waited.elapsed() < 5000)
+        QThread::msleep(100);
+    EXPECT_GE(stolenKeys(), typed.size()) << "the typed keys did not reach the page's file field";
     run.Press("Button2");
     ASSERT_TRUE(run.WaitForLog(QStringLiteral("handler ends: \"Button2\" depth 1")));
     run.Press("Button1");
     ASSERT_TRUE(run.WaitForLog(kGoEnds, 2, 60000));
 
-    bool stolen = false;
-    for (const QJsonObject &view : run.Records(QStringLiteral("view")))
-        stolen = stolen || Text(view, "target").endsWith(QStringLiteral("piege=%1").arg(typed.size()));
-    EXPECT_TRUE(stolen) << "the typed keys did not reach the page's file field";
     const std::vector<QJsonObject> uploads = run.Records(QStringLiteral("upload"));
     ASSERT_EQ(uploads.size(), 8u);
     const int photos[] = {1, 1, 2, 3, 1, 1, 2, 3};
