@@ -2,6 +2,7 @@
 // the form back as it was, and the deletion of an ad through its continue
 // and password pages; plus the submission of a finished ad.
 
+#include "practice/draftstore.h"
 #include "tests/practice/sitefixture.h"
 
 #include <QCryptographicHash>
@@ -206,6 +207,30 @@ TEST(RefusedUploadsBeyondTheForm, BodyOverTheRequestLimitIsNotRead)
     const auto after = client->Get("/");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->status, 200);
+}
+
+// Drafts no one submits hold their photos until they are among the oldest:
+// past 64 drafts, or past 64 MiB of photos in all, the oldest go first.
+TEST(RefusedUploadsBeyondTheForm, DraftsAreBoundedInNumberAndBytes)
+{
+    DraftStore drafts;
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 40; ++i) {
+        numbers.push_back(drafts.newDraft());
+        ASSERT_TRUE(drafts.add(numbers.back(), PhotoInfo{}, std::string(2 * 1024 * 1024, 'p')));
+    }
+    // 32 photos of 2 MiB fill the 64 MiB: the 8 oldest drafts have gone.
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(drafts.photo(numbers[i], 1).has_value(), i >= 8) << i;
+    for (int i = 0; i < 100; ++i) {
+        numbers.push_back(drafts.newDraft());
+        ASSERT_TRUE(drafts.add(numbers.back(), PhotoInfo{}, "p"));
+    }
+    int kept = 0;
+    for (const std::string& number : numbers)
+        kept += drafts.photo(number, 1).has_value();
+    EXPECT_EQ(kept, int(DraftStore::maxDrafts));
+    EXPECT_TRUE(drafts.photo(numbers.back(), 1).has_value());
 }
 
 TEST(RefusedUploadsBeyondTheForm, UrlEncodedBodyIsNotAnUpload)
