@@ -1,5 +1,6 @@
 #include "app/frmmain.h"
 
+#include "app/statusstrip.h"
 #include "browser/embeddedwb.h"
 #include "browser/errordisplay.h"
 #include "browser/logging.h"
@@ -18,6 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -71,6 +75,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     EdNumber = new QLineEdit(QStringLiteral("128400201"), Panel1);
     EdNumber->setObjectName(QStringLiteral("EdNumber"));
 
+    StatusStrip = new TStatusStrip(Panel1);
+    StatusStrip->setObjectName(QStringLiteral("StatusStrip"));
+
     EmbeddedWB1 = new TEmbeddedWB(this);
     EmbeddedWB1->setObjectName(QStringLiteral("EmbeddedWB1"));
 
@@ -91,6 +98,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Bind(BtnGoDeleteOne, &TForm1::BtnGoDeleteOneClick);
 
     workflows_ = std::make_unique<TAdWorkflows>(*EmbeddedWB1, FoundFormIndex, FoundElementIndex);
+    workflows_->SetReport(StatusStrip);
 
     LayOut();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -121,9 +129,12 @@ void TForm1::Bind(QPushButton *button, void (TForm1::*handler)())
 {
     connect(button, &QPushButton::clicked, this, [this, button, handler] {
         ++runningHandlers_;
+        TQuitWatcher::Instance().BeginWorkflow();
         EmbeddedWB1->Page()->SetWorkflowRunning(true);
         qCDebug(lcWorkflow) << "handler starts:" << button->objectName() << "depth" << runningHandlers_;
         Journal().BeginRun(button->text(), button->objectName());
+        StatusStrip->BeginRun(button->text());
+        LastShownError().clear();
         bool completed = false;
         // The busy cursor shows while any handler runs; each one sets it and
         // takes it off, so it goes once the last one has ended, however it
@@ -132,10 +143,17 @@ void TForm1::Bind(QPushButton *button, void (TForm1::*handler)())
             const TBusyCursor busy;
             completed = RunGuarded([this, handler] { (this->*handler)(); });
         }
-        Journal().EndRun(QuitRequested() ? "closed" : completed ? "done" : "error");
-        qCDebug(lcWorkflow) << "handler ends:" << button->objectName() << "depth" << runningHandlers_;
+        const char *how = QuitRequested()                             ? "closed"
+                          : TQuitWatcher::Instance().StopRequested() ? "stopped"
+                          : completed                                 ? "done"
+                                                                      : "error";
+        Journal().EndRun(how);
+        StatusStrip->EndRun(QLatin1String(how), std::exchange(LastShownError(), QString()));
+        qCDebug(lcWorkflow) << "handler ends:" << button->objectName() << "depth" << runningHandlers_
+                            << how;
         --runningHandlers_;
         EmbeddedWB1->Page()->SetWorkflowRunning(runningHandlers_ > 0);
+        TQuitWatcher::Instance().EndWorkflow();
     });
 }
 
@@ -165,6 +183,10 @@ void TForm1::LayOut()
     BtnGoDeleteAll->setGeometry(RightAnchored(760, 10, 97, 17, w));
     BtnGoDeleteOne->setGeometry(RightAnchored(656, 10, 97, 17, w));
     EdNumber->setGeometry(539, 7, 110, 21);
+    // The strip takes what is free at the panel's left, up to the first of
+    // the controls there, which move with the window's right edge.
+    const int free = std::min(Button2->x(), EdNumber->x()) - 8;
+    StatusStrip->setGeometry(4, 7, std::max(0, free - 4), 21);
     EmbeddedWB1->setGeometry(0, 0, w, h - kPanelHeight);
     Memo1->setGeometry(RightAnchored(744, 0, 233, 543, w).adjusted(0, 0, 0, h - kDesignHeight));
 }
@@ -179,8 +201,16 @@ void TForm1::SetFormField(const IHTMLFormElement &Form, const std::string &Field
 void TForm1::Button2Click()
 {
     Memo1->setVisible(!Memo1->isVisible());
-    if (Memo1->isVisible())
-        ListFormFields(*EmbeddedWB1, Memo1);
+    if (!Memo1->isVisible()) {
+        StatusStrip->Outcome(QStringLiteral("Liste des champs masquée"), {});
+        return;
+    }
+    ListFormFields(*EmbeddedWB1, Memo1);
+    const int fields = Memo1->toPlainText().isEmpty() ? 0 : Memo1->blockCount();
+    StatusStrip->Outcome(fields == 0   ? QStringLiteral("Aucun champ listé")
+                         : fields == 1 ? QStringLiteral("1 champ listé")
+                                       : QStringLiteral("%1 champs listés").arg(fields),
+                         {});
 }
 
 void TForm1::AddVO()

@@ -13,6 +13,7 @@ class QPushButton;
 class TEmbeddedWB;
 class IHTMLFormElement;
 class TAdWorkflows;
+class TStatusStrip;
 
 // The tool's one window: the embedded browser, a strip of four buttons and
 // an edit box at the bottom, and a memo over the browser's right-hand strip
@@ -32,6 +33,9 @@ public:
     QLineEdit *EdNumber = nullptr;
     TEmbeddedWB *EmbeddedWB1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
+    // In the panel's free strip at its left: what the running workflow is
+    // doing, and what the last one saw.
+    TStatusStrip *StatusStrip = nullptr;
 
     // Where the last element lookup found its element: the form's index in
     // the page and the element's index in that form.

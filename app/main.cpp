@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
     // Once the window is closed the tool is on its way out: a box then would
     // stand alone on the screen with nothing behind it.
     keyboard.SetMessageBox([](const std::string &text, const std::string &caption, unsigned type) {
-        if (QuitRequested())
+        if (Stopping())
             return TKeyPlatform::IDOK;
         Journal().ErrorShown(QString::fromStdString(text));
         return TQtKeyPlatform::ShowMessageBox(text, caption, type);

@@ -155,7 +155,7 @@ bool TEmbeddedWB::WaitForPage(uint32_t TimeOut)
         Aborted = Cancel || (TimeOut > 0 && static_cast<uint32_t>(GetTickCount() - Start) > TimeOut);
         if (Aborted)
             break;
-        if (QuitRequested())
+        if (Stopping())
             break;
         PumpMessages();
         Sleep(1);

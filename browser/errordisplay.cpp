@@ -42,6 +42,12 @@ TErrorPresenter &Presenter()
 
 } // namespace
 
+QString &LastShownError()
+{
+    static QString text;
+    return text;
+}
+
 TErrorPresenter *SetErrorPresenter(TErrorPresenter *presenter)
 {
     return std::exchange(CurrentPresenter(), presenter);
@@ -82,9 +88,10 @@ void HandleException(std::exception_ptr error)
         message = QStringLiteral("Exception inconnue");
     }
     // Once the window has been closed, a workflow that fails as it unwinds
-    // shows nothing: no box may outlive the window.
-    if (QuitRequested()) {
-        qCDebug(lcBrowser) << "error after the close, not shown:" << message;
+    // shows nothing: no box may outlive the window. A stop the user asked
+    // for shows none either.
+    if (Stopping()) {
+        qCDebug(lcBrowser) << "error after the close or the stop, not shown:" << message;
         return;
     }
     // A window holding the mouse lets it go before the box comes up.
@@ -96,4 +103,5 @@ void HandleException(std::exception_ptr error)
     // still leaves it.
     Journal().ErrorShown(text);
     Presenter().ShowError(ApplicationTitle(), text);
+    LastShownError() = text;
 }

@@ -34,6 +34,10 @@ QString WithFinalPeriod(const QString &message);
 // word, every other error is shown.
 void HandleException(std::exception_ptr error);
 
+// The text of the last box shown, once it has been closed; whoever reads it
+// may clear it.
+QString &LastShownError();
+
 // Runs one handler of a window event; an error that leaves it ends it there
 // and is handled as above, so the event loop goes on. True when the handler
 // ran to its end.

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -28,7 +29,10 @@ void WakeUpDispatcher()
 
 void PumpMessages()
 {
-    TQuitWatcher::Instance();
+    // Once stopped, a workflow runs no handler on its way out: a press held
+    // until now would start a workflow that the stop ends at once.
+    if (TQuitWatcher::Instance().StopRequested())
+        throw EAbort(ole::StatusText(ole::E_ABORT));
     WakeUpDispatcher();
     // What the program posted (keys typed by a script) goes before the input
     // that was held back, and that before the input that comes now: a click
@@ -53,7 +57,7 @@ void RunWithoutInput(QEventLoop &loop)
 
 void AbortIfQuitting()
 {
-    if (QuitRequested())
+    if (Stopping())
         throw EAbort(ole::StatusText(ole::E_ABORT));
 }
 
@@ -135,11 +139,10 @@ void Sleep(uint32_t milliseconds)
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    // Once the application quits, pauses end at once so that the workflow
-    // that runs them unwinds and the process can exit.
-    QObject::connect(&TQuitWatcher::Instance(), &TQuitWatcher::quitRequested, &loop,
-                     &QEventLoop::quit);
-    if (!QuitRequested()) {
+    // Once the application quits, or the workflows are stopped, pauses end
+    // at once so that the workflow that runs them unwinds.
+    QObject::connect(&TQuitWatcher::Instance(), &TQuitWatcher::waitsEnd, &loop, &QEventLoop::quit);
+    if (!Stopping()) {
         timer.start(static_cast<int>(std::min<uint32_t>(milliseconds, INT32_MAX)));
         RunWithoutInput(loop);
     }
@@ -185,7 +188,22 @@ void TQuitWatcher::MarkQuit()
     if (quitRequested_)
         return;
     quitRequested_ = true;
-    emit quitRequested();
+    emit waitsEnd();
+}
+
+void TQuitWatcher::EndWorkflow()
+{
+    if (--workflows_ == 0)
+        stopRequested_ = false;
+}
+
+void TQuitWatcher::RequestStop()
+{
+    if (workflows_ == 0 || stopRequested_)
+        return;
+    qCDebug(lcBrowser) << "stop requested";
+    stopRequested_ = true;
+    emit waitsEnd();
 }
 
 namespace {
@@ -365,6 +383,19 @@ bool TInputHold::eventFilter(QObject *watched, QEvent *event)
     if (!event->spontaneous() || !watched->isWindowType() || !IsUserInput(event->type()) ||
         QGuiApplication::modalWindow())
         return false;
+    // The user's Escape, wherever the focus is, stops the running workflows
+    // and goes no further; the keys the tool types are never spontaneous.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        TQuitWatcher &watcher = TQuitWatcher::Instance();
+        if (event->type() == QEvent::KeyPress && watcher.WorkflowRunning()) {
+            escapeTaken_ = true;
+            watcher.RequestStop();
+            return true;
+        }
+        if (event->type() == QEvent::KeyRelease && std::exchange(escapeTaken_, false))
+            return true;
+    }
     if (depth_ == 0) {
         // Input that comes while earlier input is still held waits behind
         // it: a button's release must not reach it before its press.

@@ -30,8 +30,9 @@ void Sleep(uint32_t milliseconds);
 // Runs the loop until it quits, holding back user input as Sleep does.
 void RunWithoutInput(QEventLoop &loop);
 
-// Raises EAbort once the application has been asked to quit: nothing is done
-// to the page or the keyboard after the window has been closed.
+// Raises EAbort once the application has been asked to quit, or the running
+// workflows to stop: nothing is done to the page or the keyboard after the
+// window has been closed or Escape pressed.
 void AbortIfQuitting();
 
 // Counts the time spent in the tool's pauses and page waits, nested ones
@@ -66,7 +67,12 @@ void WakeUpDispatcher();
 
 // Watches the application object for a quit request (its last window closed,
 // or quit() called) and keeps it as a flag that every wait can read. Nested
-// waits also listen to quitRequested() so that they end at once.
+// waits also listen to waitsEnd() so that they end at once.
+//
+// A stop ends the waits the same way, for the running workflows alone: the
+// user's Escape (TInputHold sees it) stops every workflow that runs, nested
+// ones included, and the application goes on. The stop is over once the
+// last of them has ended.
 class TQuitWatcher : public QObject {
     Q_OBJECT
 
@@ -79,10 +85,19 @@ public:
     // running have unwound.
     void RequestQuit();
     // Tests run the main loop more than once; each run starts unquit.
-    void Reset() { quitRequested_ = false; }
+    void Reset() { quitRequested_ = stopRequested_ = false; }
+
+    // The window's handlers run workflows between these two calls.
+    void BeginWorkflow() { ++workflows_; }
+    void EndWorkflow();
+    bool WorkflowRunning() const { return workflows_ > 0; }
+    // Stops the running workflows; nothing when none runs.
+    void RequestStop();
+    bool StopRequested() const { return stopRequested_; }
 
 signals:
-    void quitRequested();
+    // The waits must end: a quit, or a stop.
+    void waitsEnd();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -92,6 +107,8 @@ private:
     void MarkQuit();
 
     bool quitRequested_ = false;
+    bool stopRequested_ = false;
+    int workflows_ = 0;
 };
 
 // Holds the user's input to the application's windows while a wait that
@@ -119,6 +136,8 @@ private:
 
     int depth_ = 0;
     bool releaseScheduled_ = false;
+    // The user's Escape stopped workflows; its release goes nowhere either.
+    bool escapeTaken_ = false;
     QPointer<QWidget> pressTarget_;
     std::deque<std::pair<QPointer<QWindow>, std::unique_ptr<QEvent>>> held_;
 };
@@ -126,4 +145,12 @@ private:
 inline bool QuitRequested()
 {
     return TQuitWatcher::Instance().QuitRequested();
+}
+
+// The running workflows must end: the application quits, or the user
+// stopped them.
+inline bool Stopping()
+{
+    const TQuitWatcher &watcher = TQuitWatcher::Instance();
+    return watcher.QuitRequested() || watcher.StopRequested();
 }

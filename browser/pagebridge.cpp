@@ -332,7 +332,7 @@ QJsonObject TPageBridge::Request(QJsonObject request)
         RaiseStatus(ole::RPC_E_CANTCALLOUT_ININPUTSYNCCALL);
     if (!page_ || rendererGone_)
         RaiseStatus(ole::RPC_E_DISCONNECTED);
-    if (QuitRequested())
+    if (Stopping())
         throw EAbort(ole::StatusText(ole::E_ABORT));
 
     AwaitDeliveredKeys();
@@ -355,7 +355,7 @@ void TPageBridge::AwaitDeliveredKeys()
     if (keysSeen_ >= keysDelivered_)
         return;
     const QDeadlineTimer deadline(kKeyDeliveryWaitMs);
-    while (keysSeen_ < keysDelivered_ && !deadline.hasExpired() && !QuitRequested()) {
+    while (keysSeen_ < keysDelivered_ && !deadline.hasExpired() && !Stopping()) {
         RoundTrip({{QStringLiteral("op"), QStringLiteral("count")}});
         if (keysSeen_ < keysDelivered_)
             Sleep(5);
@@ -381,21 +381,24 @@ bool TPageBridge::ArmTyping(int formIndex, int elementIndex)
         value.value(QLatin1String("v")).toInt() <= 0)
         return false;
     armedField_ = value.value(QLatin1String("v")).toInt();
+    typedFileTaken_ = false;
     // The user's keys would reach the armed field too; they wait until the
     // tool's typing has ended.
     TInputHold::Instance().Begin();
     return true;
 }
 
-void TPageBridge::DisarmTyping()
+bool TPageBridge::DisarmTyping()
 {
     if (armedField_ == 0)
-        return;
+        return false;
     // The call waits until the page has seen the keys typed; its answer
     // brings the last of their text, attached before the field is disarmed.
     Request({{QStringLiteral("op"), QStringLiteral("disarm")}});
     AttachTypedFiles();
+    const bool taken = typedFileTaken_;
     DropTyping();
+    return taken;
 }
 
 void TPageBridge::DropTyping()
@@ -428,8 +431,11 @@ void TPageBridge::AttachTypedFiles()
         const QJsonObject answer = RoundTrip(attach);
         // An attach the field took (not one dropped for a text that has
         // grown since, nor the emptying of a field) is what the tool did.
-        if (typed.isEmpty() || !answer.value(QLatin1String("ok")).toBool() ||
-            answer.value(QLatin1String("value")).toInt() < 0)
+        const int held = answer.value(QLatin1String("value")).toObject().value(QLatin1String("v")).toInt(-1);
+        if (!answer.value(QLatin1String("ok")).toBool() || held < 0)
+            continue;
+        typedFileTaken_ = held > 0;
+        if (typed.isEmpty())
             continue;
         if (file.Refusal.isEmpty())
             Journal().Attached(typed, file.Path, file.Data);
@@ -470,7 +476,7 @@ QJsonObject TPageBridge::RoundTrip(const QJsonObject &original)
             loop.quit();
         });
         connect(page_, &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
-        connect(&TQuitWatcher::Instance(), &TQuitWatcher::quitRequested, &loop, &QEventLoop::quit);
+        connect(&TQuitWatcher::Instance(), &TQuitWatcher::waitsEnd, &loop, &QEventLoop::quit);
         timer.start(callTimeoutMs_);
         WakeUpDispatcher();
         RunWithoutInput(loop);

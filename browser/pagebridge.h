@@ -106,11 +106,12 @@ public:
     // element forms.Item(f).Item(i) of the current document, when it is a
     // file field, and holds the user's input back until the typing ends;
     // false when there was nothing to arm. DisarmTyping waits until the page
-    // has seen the keys typed, attaches what they named and disarms.
+    // has seen the keys typed, attaches what they named and disarms; true
+    // when the field then holds the file the typed path named.
     // DropTyping disarms at once, without a call (a workflow that unwinds,
     // a page that has gone).
     bool ArmTyping(int formIndex, int elementIndex);
-    void DisarmTyping();
+    bool DisarmTyping();
     void DropTyping();
     bool Typing() const { return armedField_ != 0; }
 
@@ -166,6 +167,8 @@ private:
     // typed into it, to be attached before the next call runs.
     int armedField_ = 0;
     std::vector<std::pair<int, QString>> typedPaths_;
+    // Whether the armed field holds the file of the last attach.
+    bool typedFileTaken_ = false;
     // Key events delivered to the current document, and seen by it.
     int keysDelivered_ = 0;
     int keysSeen_ = 0;

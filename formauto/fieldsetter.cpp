@@ -20,7 +20,7 @@ void WaitWhileBusy(TEmbeddedWB &Control)
 {
     const uint32_t start = GetTickCount();
     while (Control.ReadProperty(DISPID_BUSY).AsBoolean()) {
-        if (QuitRequested() || static_cast<uint32_t>(GetTickCount() - start) > kBusyLimitMs)
+        if (Stopping() || static_cast<uint32_t>(GetTickCount() - start) > kBusyLimitMs)
             break;
         PumpMessages();
         Sleep(50);

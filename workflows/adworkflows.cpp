@@ -11,6 +11,10 @@
 #include "journal/journal.h"
 #include "keys/keyscript.h"
 #include "workflows/adtables.h"
+#include "workflows/workflowreport.h"
+
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -38,12 +42,73 @@ public:
     TArmedTyping(const TArmedTyping &) = delete;
     TArmedTyping &operator=(const TArmedTyping &) = delete;
 
-    // The typed path is attached, then the field disarmed.
-    void End() { bridge_.DisarmTyping(); }
+    // The typed path is attached, then the field disarmed; true when the
+    // field took the file.
+    bool End() { return bridge_.DisarmTyping(); }
 
 private:
     TPageBridge &bridge_;
 };
+
+QString FileNameOf(const char *path)
+{
+    return QString::fromLatin1(path).section(QLatin1Char('\\'), -1);
+}
+
+QString AdText(const std::string &adNumber)
+{
+    return QStringLiteral("Annonce ") + QString::fromStdString(adNumber);
+}
+
+using TDeletion = TAdWorkflows::TDeletion;
+
+QString DeletionText(TDeletion deletion)
+{
+    switch (deletion) {
+    case TDeletion::NotLoaded:
+        return QStringLiteral("page non chargée");
+    case TDeletion::NoContinue:
+        return QStringLiteral("pas de bouton « continue » : rien supprimé");
+    case TDeletion::NoPasswordField:
+        return QStringLiteral("pas de mot de passe demandé : rien supprimé");
+    case TDeletion::PasswordPageNotLoaded:
+        return QStringLiteral("page du mot de passe non chargée : rien supprimé");
+    case TDeletion::NoConfirmButton:
+        return QStringLiteral("pas de bouton « continue » après le mot de passe : rien envoyé");
+    case TDeletion::PasswordSent:
+        break;
+    }
+    return QStringLiteral("mot de passe envoyé");
+}
+
+// How Delete ALL's summary counts the ads that ended one way.
+QString TallyText(TDeletion deletion, int count)
+{
+    const bool plural = count > 1;
+    QString text;
+    switch (deletion) {
+    case TDeletion::NotLoaded:
+        text = plural ? QStringLiteral("pages non chargées") : QStringLiteral("page non chargée");
+        break;
+    case TDeletion::NoContinue:
+        text = QStringLiteral("sans bouton « continue »");
+        break;
+    case TDeletion::NoPasswordField:
+        text = QStringLiteral("sans mot de passe demandé");
+        break;
+    case TDeletion::PasswordPageNotLoaded:
+        text = plural ? QStringLiteral("pages du mot de passe non chargées")
+                      : QStringLiteral("page du mot de passe non chargée");
+        break;
+    case TDeletion::NoConfirmButton:
+        text = QStringLiteral("sans bouton « continue » après le mot de passe");
+        break;
+    case TDeletion::PasswordSent:
+        text = plural ? QStringLiteral("mots de passe envoyés") : QStringLiteral("mot de passe envoyé");
+        break;
+    }
+    return QString::number(count) + QLatin1Char(' ') + text;
+}
 
 TOpenPage TakeOpenPage(TEmbeddedWB &browser)
 {
@@ -81,6 +146,24 @@ void TAdWorkflows::CallFound(const char *Method)
     CallFoundElement(browser_, foundFormIndex_, foundElementIndex_, Method);
 }
 
+void TAdWorkflows::Progress(const QString &Text)
+{
+    if (report_)
+        report_->Progress(Text);
+}
+
+void TAdWorkflows::Steps(int Done, int Total)
+{
+    if (report_)
+        report_->Steps(Done, Total);
+}
+
+void TAdWorkflows::Outcome(const QString &Text, const QStringList &Details)
+{
+    if (report_)
+        report_->Outcome(Text, Details);
+}
+
 void TAdWorkflows::AddVO()
 {
     qCDebug(lcWorkflow) << "AddVO: loading the form";
@@ -105,7 +188,7 @@ void TAdWorkflows::WaitForInteractive()
 {
     const uint32_t start = GetTickCount();
     while (browser_.ReadProperty(DISPID_READYSTATE).ToInteger() < 3) {
-        if (QuitRequested() || static_cast<uint32_t>(GetTickCount() - start) > kInteractiveLimitMs)
+        if (Stopping() || static_cast<uint32_t>(GetTickCount() - start) > kInteractiveLimitMs)
             break;
         Sleep(50);
     }
@@ -113,6 +196,8 @@ void TAdWorkflows::WaitForInteractive()
 
 void TAdWorkflows::AddPhoto(const std::string &Path)
 {
+    const QString label = std::exchange(photoLabel_, QString());
+    bool taken = false;
     if (Find("file", "image", 1)) {
         qCDebug(lcWorkflow) << "AddPhoto: focusing the file field";
         browser_.FocusBrowser();
@@ -128,7 +213,7 @@ void TAdWorkflows::AddPhoto(const std::string &Path)
         PumpMessages();
         WaitForInteractive();
         PumpMessages();
-        typing.End();
+        taken = typing.End();
         if (Find("button", "", 1)) {
             qCDebug(lcWorkflow) << "AddPhoto: uploading";
             CallFound("click");
@@ -137,54 +222,117 @@ void TAdWorkflows::AddPhoto(const std::string &Path)
     }
     PumpMessages();
     qCDebug(lcWorkflow) << "AddPhoto: pausing";
+    if (!label.isEmpty())
+        Progress(label + QStringLiteral(" : pause de 5 s"));
     Sleep(5000);
+    // Set last: a workflow run during the pause sets it too.
+    photoTaken_ = taken;
 }
 
 void TAdWorkflows::GoSequence()
 {
+    // Two fillings of the form and four photos: GO's six steps.
+    constexpr int kSteps = 6;
+    int done = 0;
+    int taken = 0;
+    QStringList details;
+    const auto photo = [&](const char *path, int number, int count, const QString &form) {
+        Steps(done, kSteps);
+        photoLabel_ = QStringLiteral("Photo %1 sur %2").arg(number).arg(count);
+        Progress(photoLabel_ + QStringLiteral(" : ") + FileNameOf(path));
+        AddPhoto(path);
+        taken += photoTaken_;
+        details.append(QStringLiteral("%1, photo %2 sur %3 (%4) : %5")
+                           .arg(form)
+                           .arg(number)
+                           .arg(count)
+                           .arg(FileNameOf(path),
+                                photoTaken_ ? QStringLiteral("prise par la page") : QStringLiteral("non prise")));
+        ++done;
+    };
     const auto &photos = adtables::PhotoPaths;
+    Steps(done, kSteps);
+    Progress(QStringLiteral("Premier formulaire : saisie de l'annonce"));
     AddVO();
-    AddPhoto(photos[0]);
+    ++done;
+    photo(photos[0], 1, 1, QStringLiteral("Premier formulaire"));
+    Steps(done, kSteps);
+    Progress(QStringLiteral("Second formulaire : saisie de l'annonce"));
     AddVO();
-    AddPhoto(photos[0]);
-    AddPhoto(photos[1]);
-    AddPhoto(photos[2]);
+    ++done;
+    for (int i = 0; i < 3; ++i)
+        photo(photos[size_t(i)], i + 1, 3, QStringLiteral("Second formulaire"));
+    Steps(done, kSteps);
+    Outcome(QStringLiteral("GO terminé : %1 %2 sur 4 prise%3 par la page")
+                .arg(taken)
+                .arg(taken > 1 ? QStringLiteral("photos") : QStringLiteral("photo"))
+                .arg(taken > 1 ? QStringLiteral("s") : QString()),
+            details);
 }
 
 void TAdWorkflows::DeleteOneID(const std::string &AdNumber)
 {
+    lastDeletion_ = DeleteAd(AdNumber);
+    Outcome(AdText(AdNumber) + QStringLiteral(" : ") + DeletionText(lastDeletion_));
+}
+
+TAdWorkflows::TDeletion TAdWorkflows::DeleteAd(const std::string &AdNumber)
+{
+    const QString ad = AdText(AdNumber);
     const std::string password(adtables::AccountPassword);
+    Progress(ad + QStringLiteral(" : page"));
     browser_.Navigate(QString::fromStdString(adtables::DeletionAddress(AdNumber)));
     browser_.WaitForPage(kPageWaitMs);
     const TOpenPage firstPage = TakeOpenPage(browser_);
     if (!firstPage.Usable)
-        return;
+        return TDeletion::NotLoaded;
+    TDeletion deletion = TDeletion::NoContinue;
     if (Find("submit", "continue", 1)) {
+        Progress(ad + QStringLiteral(" : « continue »"));
         CallFound("click");
         browser_.WaitForPage(kPageWaitMs);
         PumpMessages();
         Sleep(1000);
+        deletion = TDeletion::NoPasswordField;
         if (Find("password", "passwd", 1)) {
+            Progress(ad + QStringLiteral(" : mot de passe"));
             SetFormField(browser_, firstPage.FirstForm, "passwd", password, 0);
             Sleep(100);
             const TOpenPage passwordPage = TakeOpenPage(browser_);
             if (!passwordPage.Usable)
-                return;
+                return TDeletion::PasswordPageNotLoaded;
             SetFormField(browser_, passwordPage.FirstForm, "passwd", password, 0);
+            deletion = TDeletion::NoConfirmButton;
             if (Find("submit", "continue", 1)) {
+                Progress(ad + QStringLiteral(" : confirmation"));
                 CallFound("click");
                 PumpMessages();
                 browser_.WaitForPage(kPageWaitMs);
                 PumpMessages();
                 Sleep(500);
+                deletion = TDeletion::PasswordSent;
             }
         }
     }
     PumpMessages();
+    return deletion;
 }
 
 void TAdWorkflows::DeleteAll()
 {
-    for (const char *number : adtables::DeleteAllNumbers)
-        DeleteOneID(number);
+    const auto &numbers = adtables::DeleteAllNumbers;
+    const int total = int(numbers.size());
+    QStringList details;
+    std::map<TDeletion, int> tally;
+    for (int i = 0; i < total; ++i) {
+        Steps(i, total);
+        DeleteOneID(numbers[size_t(i)]);
+        details.append(AdText(numbers[size_t(i)]) + QStringLiteral(" : ") + DeletionText(lastDeletion_));
+        ++tally[lastDeletion_];
+    }
+    QStringList counts;
+    for (const auto &[deletion, count] : tally)
+        counts.append(TallyText(deletion, count));
+    Steps(total, total);
+    Outcome(QStringLiteral("%1 annonces : ").arg(total) + counts.join(QStringLiteral(", ")), details);
 }

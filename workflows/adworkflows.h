@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <cstdint>
 #include <string>
 
 class TEmbeddedWB;
+class TWorkflowReport;
 
 // The ad workflows the window's buttons run: filling the ad form, attaching
 // photos, deleting ads. They drive the browser as a person would, wait for
@@ -23,6 +27,20 @@ public:
     void DeleteOneID(const std::string &AdNumber);
     // Deletes the fixed ads, in order.
     void DeleteAll();
+    // Where the workflows tell how far they are and what they saw; none by
+    // default.
+    void SetReport(TWorkflowReport *Report) { report_ = Report; }
+
+    // How far a deletion got, by its last step; Delete ALL's summary counts
+    // them in this order.
+    enum class TDeletion {
+        PasswordSent,
+        NoContinue,
+        NotLoaded,
+        NoPasswordField,
+        PasswordPageNotLoaded,
+        NoConfirmButton,
+    };
 
     // Polls the ready state every 50 ms until the page is interactive, for
     // 30 seconds at most, without running any handler of the window.
@@ -31,6 +49,10 @@ public:
 private:
     bool Find(const char *Type, const char *Name, int32_t Occurrence);
     void CallFound(const char *Method);
+    void Progress(const QString &Text);
+    void Steps(int Done, int Total);
+    TDeletion DeleteAd(const std::string &AdNumber);
+    void Outcome(const QString &Text, const QStringList &Details = {});
 
     TEmbeddedWB &browser_;
     // What the last lookup looked for, which is what it found when it did.
@@ -38,4 +60,12 @@ private:
     const char *foundName_ = "";
     int32_t &foundFormIndex_;
     int32_t &foundElementIndex_;
+
+    TWorkflowReport *report_ = nullptr;
+    // GO's name for the photo it sends next ("Photo 2 sur 3"), taken by
+    // AddPhoto as it starts.
+    QString photoLabel_;
+    // What the last AddPhoto and DeleteOneID saw, set as they end.
+    bool photoTaken_ = false;
+    TDeletion lastDeletion_ = TDeletion::NotLoaded;
 };

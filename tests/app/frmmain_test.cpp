@@ -1,10 +1,13 @@
 #include "app/frmmain.h"
+#include "app/statusstrip.h"
 #include "browser/embeddedwb.h"
 #include "tests/support/testutil.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -109,4 +112,49 @@ TEST(FormTest, KeepsItsAnchorsWhenResized)
     EXPECT_EQ(form.EdNumber->geometry(), QRect(539, 7, 110, 21));
     EXPECT_EQ(form.EmbeddedWB1->geometry(), QRect(0, 0, 1200, 542 + dh));
     EXPECT_EQ(form.Memo1->geometry(), QRect(744 + dw, 0, 233, 543 + dh));
+}
+
+// The status strip takes the panel's free left part at any width, is read by
+// screen readers, and shows the innermost workflow running, then the outer
+// one again, then what the last one saw.
+TEST(FormTest, TheStatusStripFillsThePanelsFreeLeftAndTellsOfTheInnermostWorkflow)
+{
+    TForm1 form;
+    form.show();
+    for (const int width : {972, 1200, 760}) {
+        form.resize(width, 575);
+        const QRect strip = form.StatusStrip->geometry();
+        EXPECT_EQ(strip.left(), 4) << width;
+        EXPECT_EQ(strip.right() + 1, std::min(form.Button2->x(), form.EdNumber->x()) - 8) << width;
+    }
+    auto *line = form.StatusStrip->findChild<QLabel *>("LblStatus");
+    auto *bar = form.StatusStrip->findChild<QProgressBar *>("PbSteps");
+    ASSERT_TRUE(line && bar);
+    EXPECT_EQ(bar->accessibleName(), "Avancement");
+
+    TStatusStrip &status = *form.StatusStrip;
+    status.BeginRun("GO");
+    status.Steps(4, 6);
+    status.Progress("Photo 2 sur 3 : V1269038-02.jpg");
+    status.BeginRun("Show Fields");
+    status.Outcome("12 champs listés", {});
+    EXPECT_EQ(status.Text(), "12 champs listés");
+    status.EndRun("done", {});
+    EXPECT_EQ(status.Text(), "Photo 2 sur 3 : V1269038-02.jpg");
+    EXPECT_EQ(line->accessibleName(), "Photo 2 sur 3 : V1269038-02.jpg");
+    EXPECT_EQ(bar->value(), 4);
+    EXPECT_EQ(bar->maximum(), 6);
+    status.Outcome("GO terminé : 3 photos sur 4 prises par la page", {"a : prise par la page", "b : non prise"});
+    status.EndRun("done", {});
+    EXPECT_EQ(status.Text(), "GO terminé : 3 photos sur 4 prises par la page");
+    EXPECT_EQ(line->toolTip(), "GO terminé : 3 photos sur 4 prises par la page\na : prise par la page\nb : non prise");
+
+    for (const auto &[how, error, shown] : {std::tuple{"stopped", "", "Arrêté"},
+                                           {"error", "Nom inconnu.", "Erreur : Nom inconnu."}}) {
+        status.BeginRun("Delete ALL");
+        status.BeginRun("Delete ID");
+        status.EndRun(how, error);
+        status.EndRun(how, error);
+        EXPECT_EQ(status.Text(), shown);
+    }
 }

@@ -379,6 +379,85 @@ TEST_F(SearchTrapTest, KeysThePageStealsIntoAFileFieldReadNoFile)
     EXPECT_EQ(Texts(run.JournalEntries(QStringLiteral("end")), "result"), QStringList({"done", "done", "done"}));
 }
 
+namespace {
+
+QString LastStatus(const TToolRun &run)
+{
+    const qsizetype at = run.Log().lastIndexOf(QLatin1String("status: "));
+    return at < 0 ? QString() : run.Log().mid(at + 8).section('\n', 0, 0);
+}
+
+// The site's records of an event made later than the moment, with a second's
+// grace for an answer already on its way.
+size_t RecordsAfter(const TToolRun &run, const char *event, qint64 moment)
+{
+    size_t after = 0;
+    for (const QJsonObject &record : run.Records(QLatin1String(event)))
+        after += TimeOf(record).toMSecsSinceEpoch() > moment + 1000;
+    return after;
+}
+
+} // namespace
+
+// The status line says what GO and Delete ALL are doing and what they saw,
+// and Escape, pressed on the real keyboard, stops either at its next step:
+// the site hears nothing more, no box comes, and the window takes the next
+// press at once.
+TEST_F(DesktopTest, TheStatusLineTellsWhatTheWorkflowsSawAndEscapeStopsThem)
+{
+    run.Press("Button1");
+    ASSERT_TRUE(run.WaitForLog(kGoEnds, 1, 60000));
+    EXPECT_TRUE(run.Log().contains("status: Photo 2 sur 3 : V1269038-02.jpg"));
+    EXPECT_TRUE(run.Log().contains("status: Photo 2 sur 3 : pause de 5 s"));
+    EXPECT_EQ(LastStatus(run), "GO terminé : 4 photos sur 4 prises par la page");
+
+    // Two ads of Delete ALL's list deleted first, by their numbers typed
+    // into the edit box: Delete ALL then finds no "continue" for them.
+    for (const char *number : {adtables::DeleteAllNumbers[0], adtables::DeleteAllNumbers[1]}) {
+        run.ClickAt({594, 559});
+        run.Key("End");
+        run.Key("BackSpace", 12);
+        run.Type(QString::fromLatin1(number));
+        run.Press("BtnGoDeleteOne");
+        ASSERT_TRUE(run.WaitForLog(QStringLiteral("status: Annonce %1 : mot de passe envoyé").arg(number)));
+    }
+    run.Press("BtnGoDeleteAll");
+    ASSERT_TRUE(run.WaitForLog(kDeleteAllEnds, 1, 90000));
+    EXPECT_EQ(LastStatus(run), "7 annonces : 5 mots de passe envoyés, 2 sans bouton « continue »");
+    EXPECT_EQ(Texts(run.JournalEntries(QStringLiteral("end")), "result"),
+              QStringList({"done", "done", "done", "done"}));
+
+    // Escape during GO's photo step, then during Delete ALL.
+    const struct {
+        const char *button;
+        const char *during;
+        const char *ends;
+    } stops[] = {{"Button1", "AddPhoto: typing the path", kGoEnds},
+                 {"BtnGoDeleteAll", "id=147230215", kDeleteAllEnds}};
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.button);
+        const QString stopped = QLatin1String(stop.ends) + QLatin1String(" stopped");
+        const int ended = run.Log().count(stopped);
+        run.Press(stop.button);
+        ASSERT_TRUE(run.WaitForLog(stop.during, run.Log().count(QLatin1String(stop.during)) + 1));
+        const qint64 escape = QDateTime::currentMSecsSinceEpoch();
+        run.Key("Escape");
+        ASSERT_TRUE(run.WaitForLog(stopped, ended + 1, 5000));
+        QThread::msleep(1500);
+        EXPECT_EQ(LastStatus(run), "Arrêté");
+        for (const char *event : {"view", "upload", "delete"})
+            EXPECT_EQ(RecordsAfter(run, event, escape), 0u) << event;
+        EXPECT_EQ(Text(run.JournalEntries(QStringLiteral("end")).back(), "result"), "stopped");
+    }
+
+    // The window takes the next press at once: GO gives its four photos.
+    const size_t uploads = run.Records(QStringLiteral("upload")).size();
+    run.Press("Button1");
+    ASSERT_TRUE(run.WaitForLog(kGoEnds, run.Log().count(QLatin1String(kGoEnds)) + 1, 60000));
+    EXPECT_EQ(run.Records(QStringLiteral("upload")).size(), uploads + 4);
+    EXPECT_TRUE(run.WindowsSeen().isEmpty()) << run.WindowsSeen().join(" | ").toStdString();
+}
+
 int main(int argc, char **argv)
 {
     // Engine processes that outlive the tool become the test's children,

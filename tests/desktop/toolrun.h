@@ -35,6 +35,7 @@ public:
     void ClickAt(QPoint point);
     // Keys typed on the real keyboard, to whatever has the focus.
     void Type(const QString &text) { display_.Type(text); }
+    void Key(const char *name, int times = 1) { display_.Key(name, times); }
     // The close request of a window manager.
     void RequestClose();
     // SIGTERM, SIGINT.

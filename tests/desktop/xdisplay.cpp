@@ -213,6 +213,16 @@ void TXDisplay::Type(const QString &text) const
     }
 }
 
+void TXDisplay::Key(const char *name, int times) const
+{
+    const KeyCode key = XKeysymToKeycode(display_, XStringToKeysym(name));
+    for (int i = 0; i < times; ++i) {
+        XTestFakeKeyEvent(display_, key, True, CurrentTime);
+        XTestFakeKeyEvent(display_, key, False, CurrentTime);
+    }
+    XSync(display_, False);
+}
+
 void TXDisplay::RequestClose(WindowId window) const
 {
     XEvent event{};

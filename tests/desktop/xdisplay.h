@@ -43,6 +43,9 @@ public:
     // The keys of a text of printable ASCII characters, pressed and
     // released one by one, with Shift held where the layout needs it.
     void Type(const QString &text) const;
+    // A key named as X names its keysyms ("Escape", "BackSpace"), pressed
+    // and released that many times.
+    void Key(const char *name, int times = 1) const;
     // The close request a window manager sends for its close button.
     void RequestClose(WindowId window) const;
 

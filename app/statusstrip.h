@@ -1,0 +1,55 @@
+#pragma once
+
+#include "workflows/workflowreport.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+
+// The strip at the left of the window's bottom panel: a progress bar and a
+// line that say, in French like the window's captions, what the running
+// workflow is doing and, once it has ended, what it saw. The line's tooltip
+// holds the whole of it, a line for each part. Workflows nest: the innermost
+// running one is shown, then the outer one again once the inner has ended.
+class TStatusStrip : public QWidget, public TWorkflowReport {
+    Q_OBJECT
+
+public:
+    explicit TStatusStrip(QWidget *parent = nullptr);
+
+    // A workflow starts; it ends "done", "error" (with the text of the box
+    // shown), "stopped" or "closed".
+    void BeginRun(const QString &workflow);
+    void EndRun(const QString &how, const QString &error);
+
+    void Progress(const QString &Text) override;
+    void Steps(int Done, int Total) override;
+    void Outcome(const QString &Text, const QStringList &Details) override;
+
+    // The whole line shown, and its parts.
+    QString Text() const { return shown_.Text; }
+    QString Details() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct TRun {
+        QString Text;
+        QStringList Details;
+        int Done = 0;
+        int Total = 0;
+    };
+    void Show(const TRun &run);
+    void ShowText();
+
+    std::vector<TRun> runs_;
+    TRun shown_;
+    QProgressBar *bar_ = nullptr;
+    QLabel *line_ = nullptr;
+};
