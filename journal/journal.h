@@ -56,7 +56,7 @@ public:
     // A workflow's start and end; runs nest when a handler starts during
     // another, and what happens between is written under the innermost.
     void BeginRun(const QString &workflow, const QString &button);
-    // how: "done", "error" or "closed".
+    // how: "done", "error", "stopped" or "closed".
     void EndRun(const char *how);
 
     // A page load ended: with the HTTP status of its answer, or with the
