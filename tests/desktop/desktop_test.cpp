@@ -377,6 +377,8 @@ TEST_F(SearchTrapTest, KeysThePageStealsIntoAFileFieldReadNoFile)
     EXPECT_EQ(run.JournalEntries(QStringLiteral("attach")).size(), 8u);
     EXPECT_TRUE(run.WindowsSeen().isEmpty()) << run.WindowsSeen().join(" | ").toStdString();
     EXPECT_EQ(Texts(run.JournalEntries(QStringLiteral("end")), "result"), QStringList({"done", "done", "done"}));
+    // As root the engine runs without its sandbox, and the tool says so once.
+    EXPECT_EQ(run.Log().count(QLatin1String("sandbox is off")), ::geteuid() == 0 ? 1 : 0);
 }
 
 namespace {

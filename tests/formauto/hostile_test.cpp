@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,6 +58,16 @@ protected:
     {
         return FindFormElement(*form.EmbeddedWB1, type, name, 1, form.FoundFormIndex,
                                form.FoundElementIndex);
+    }
+    // A small photo at that place of the C: drive's folder.
+    static void PlacePhoto(const QString &inDrive)
+    {
+        const QString path =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/nvk/drive_c/" + inDrive;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile photo(path);
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write("\xFF\xD8\xFF photo");
     }
     QString ShowFields()
     {
@@ -100,14 +111,7 @@ TEST_F(HostilePageTest, APageThatRewritesItsOwnWorldChangesNothingTheToolReads)
 
 TEST_F(HostilePageTest, KeysThePageRedirectsOrMakesUpAttachNothing)
 {
-    const QString images =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        "/nvk/drive_c/Projects/qmtx/Images";
-    QDir().mkpath(images);
-    QFile photo(images + "/V1269038-02.jpg");
-    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
-    photo.write("\xFF\xD8\xFF photo");
-    photo.close();
+    PlacePhoto("Projects/qmtx/Images/V1269038-02.jpg");
 
     TEmbeddedWB &browser = *form.EmbeddedWB1;
     ASSERT_TRUE(testutil::Load(browser, "steal.html"));
@@ -136,13 +140,7 @@ TEST_F(HostilePageTest, KeysThePageRedirectsOrMakesUpAttachNothing)
 // change, both bubbling, once the field holds what it now holds.
 TEST_F(HostilePageTest, ATypedPathFiresInputThenChangeWhenTheFieldChanges)
 {
-    const QString images = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           "/nvk/drive_c/Projects/qmtx/Images";
-    QDir().mkpath(images);
-    QFile photo(images + "/V1269038-02.jpg");
-    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
-    photo.write("\xFF\xD8\xFF photo");
-    photo.close();
+    PlacePhoto("Projects/qmtx/Images/V1269038-02.jpg");
 
     TEmbeddedWB &browser = *form.EmbeddedWB1;
     ASSERT_TRUE(testutil::Load(browser, "picked.html"));
@@ -195,13 +193,9 @@ const TTypedCase kTypedCases[] = {
 // empty: a pipe or a device is never waited for nor read.
 TEST_F(HostilePageTest, TypedPathsThatLeaveTheDriveFolderOrNameNoFileAreRefusedAtOnce)
 {
+    PlacePhoto("Projects/photo.jpg");
     const QString drive =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/nvk/drive_c";
-    QDir().mkpath(drive + "/Projects");
-    QFile photo(drive + "/Projects/photo.jpg");
-    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
-    photo.write("\xFF\xD8\xFF photo");
-    photo.close();
     ASSERT_EQ(::mkfifo(QFile::encodeName(drive + "/tube.jpg").constData(), 0600), 0);
     ASSERT_TRUE(QFile::link("/dev/zero", drive + "/zero.jpg"));
     ASSERT_TRUE(QFile::link("/etc/hostname", drive + "/hostname.jpg"));
@@ -247,13 +241,7 @@ TEST_F(HostilePageTest, TypedPathsThatLeaveTheDriveFolderOrNameNoFileAreRefusedA
 // click on the field, outside a workflow, still opens the dialog.
 TEST_F(HostilePageTest, TheFileChooserAPageOpensWhileTheToolTypesShowsNothing)
 {
-    const QString images = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           "/nvk/drive_c/Projects/qmtx/Images";
-    QDir().mkpath(images);
-    QFile photo(images + "/V1269038-01.jpg");
-    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
-    photo.write("\xFF\xD8\xFF photo");
-    photo.close();
+    PlacePhoto("Projects/qmtx/Images/V1269038-01.jpg");
 
     TEmbeddedWB &browser = *form.EmbeddedWB1;
     int dialogs = 0;
