@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 class HostilePageTest : public testing::Test {
@@ -68,6 +70,30 @@ protected:
         QFile photo(path);
         ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
         photo.write("\xFF\xD8\xFF photo");
+    }
+    // Loads a page the tool then types into. On the offscreen platform the
+    // keys delivered to the browser sometimes never reach a page loaded in
+    // it (seen in about one run of this suite in four, for every key of the
+    // page): a Shift press is typed first, and the page loaded again until
+    // it sees it.
+    bool LoadForTyping(const QString &page)
+    {
+        TEmbeddedWB &browser = *form.EmbeddedWB1;
+        for (int attempt = 1; attempt <= 5; ++attempt) {
+            if (!testutil::Load(browser, page))
+                return false;
+            browser.FocusBrowser();
+            testutil::RunInPage(browser, "window.probeKeys = 0; addEventListener('keyup', "
+                                         "(e) => { if (e.isTrusted) ++probeKeys; }, true); 0");
+            keyboard.keybd_event(0x10, 0x2a, 0, 0);
+            keyboard.keybd_event(0x10, 0x2a, TKeyPlatform::KEYEVENTF_KEYUP, 0);
+            keyboard.DispatchKeyMessages();
+            if (testutil::WaitUntil([&] { return testutil::RunInPage(browser, "String(probeKeys)") == "1"; },
+                                    1000))
+                return true;
+            std::fprintf(stderr, "%s: the page took no key, loaded again\n", qPrintable(page));
+        }
+        return false;
     }
     QString ShowFields()
     {
@@ -114,7 +140,7 @@ TEST_F(HostilePageTest, KeysThePageRedirectsOrMakesUpAttachNothing)
     PlacePhoto("Projects/qmtx/Images/V1269038-02.jpg");
 
     TEmbeddedWB &browser = *form.EmbeddedWB1;
-    ASSERT_TRUE(testutil::Load(browser, "steal.html"));
+    ASSERT_TRUE(LoadForTyping("steal.html"));
     ASSERT_TRUE(Find("file", "image"));
     browser.FocusBrowser();
     CallFoundElement(browser, form.FoundFormIndex, form.FoundElementIndex, "focus");
@@ -143,7 +169,7 @@ TEST_F(HostilePageTest, ATypedPathFiresInputThenChangeWhenTheFieldChanges)
     PlacePhoto("Projects/qmtx/Images/V1269038-02.jpg");
 
     TEmbeddedWB &browser = *form.EmbeddedWB1;
-    ASSERT_TRUE(testutil::Load(browser, "picked.html"));
+    ASSERT_TRUE(LoadForTyping("picked.html"));
     ASSERT_TRUE(Find("file", "image"));
     browser.FocusBrowser();
     CallFoundElement(browser, form.FoundFormIndex, form.FoundElementIndex, "focus");
@@ -207,7 +233,7 @@ TEST_F(HostilePageTest, TypedPathsThatLeaveTheDriveFolderOrNameNoFileAreRefusedA
     Journal().BeginRun("GO", "Button1");
 
     TEmbeddedWB &browser = *form.EmbeddedWB1;
-    ASSERT_TRUE(testutil::Load(browser, "picked.html"));
+    ASSERT_TRUE(LoadForTyping("picked.html"));
     ASSERT_TRUE(Find("file", "image"));
     browser.FocusBrowser();
     CallFoundElement(browser, form.FoundFormIndex, form.FoundElementIndex, "focus");
@@ -249,7 +275,7 @@ TEST_F(HostilePageTest, TheFileChooserAPageOpensWhileTheToolTypesShowsNothing)
         ++dialogs;
         return QStringList();
     };
-    ASSERT_TRUE(testutil::Load(browser, "chooser.html"));
+    ASSERT_TRUE(LoadForTyping("chooser.html"));
     form.AddPhoto("c:\\Projects\\qmtx\\Images\\V1269038-01.jpg");
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(testutil::RunInPage(browser, "[image.files.length, uploads, pickers].join(' ')"), "1 1 1");
