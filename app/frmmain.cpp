@@ -5,7 +5,6 @@
 #include "browser/errordisplay.h"
 #include "browser/logging.h"
 #include "browser/messagepump.h"
-#include "browser/webpage.h"
 #include "formauto/fieldlister.h"
 #include "formauto/fieldsetter.h"
 #include "journal/journal.h"
@@ -130,7 +129,6 @@ void TForm1::Bind(QPushButton *button, void (TForm1::*handler)())
     connect(button, &QPushButton::clicked, this, [this, button, handler] {
         ++runningHandlers_;
         TQuitWatcher::Instance().BeginWorkflow();
-        EmbeddedWB1->Page()->SetWorkflowRunning(true);
         qCDebug(lcWorkflow) << "handler starts:" << button->objectName() << "depth" << runningHandlers_;
         Journal().BeginRun(button->text(), button->objectName());
         StatusStrip->BeginRun(button->text());
@@ -152,7 +150,6 @@ void TForm1::Bind(QPushButton *button, void (TForm1::*handler)())
         qCDebug(lcWorkflow) << "handler ends:" << button->objectName() << "depth" << runningHandlers_
                             << how;
         --runningHandlers_;
-        EmbeddedWB1->Page()->SetWorkflowRunning(runningHandlers_ > 0);
         TQuitWatcher::Instance().EndWorkflow();
     });
 }

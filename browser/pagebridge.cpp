@@ -403,7 +403,7 @@ bool TPageBridge::DisarmTyping()
 
 void TPageBridge::DropTyping()
 {
-    typedPaths_.clear();
+    typedPath_.reset();
     if (armedField_ == 0)
         return;
     armedField_ = 0;
@@ -412,36 +412,36 @@ void TPageBridge::DropTyping()
 
 void TPageBridge::AttachTypedFiles()
 {
-    // Each typed path is resolved here, by the host, and the file it names
-    // (or nothing) goes into its field; only the tool's own typing into the
+    // The typed path is resolved here, by the host, and the file it names
+    // (or nothing) goes into the field; only the tool's own typing into the
     // field it armed can make the host read a file.
-    for (const auto &[field, typed] : std::exchange(typedPaths_, {})) {
-        if (field != armedField_)
-            continue;
-        QJsonObject attach{{QStringLiteral("op"), QStringLiteral("attach")},
-                           {QStringLiteral("doc"), docId_},
-                           {QStringLiteral("field"), field},
-                           {QStringLiteral("text"), typed}};
-        const TAttachableFile file = ReadAttachableFile(typed);
-        if (file.Refusal.isEmpty()) {
-            attach.insert(QStringLiteral("name"), file.Name);
-            attach.insert(QStringLiteral("type"), file.MimeType);
-            attach.insert(QStringLiteral("data"), QString::fromLatin1(file.Data.toBase64()));
-        }
-        const QJsonObject answer = RoundTrip(attach);
-        // An attach the field took (not one dropped for a text that has
-        // grown since, nor the emptying of a field) is what the tool did.
-        const int held = answer.value(QLatin1String("value")).toObject().value(QLatin1String("v")).toInt(-1);
-        if (!answer.value(QLatin1String("ok")).toBool() || held < 0)
-            continue;
-        typedFileTaken_ = held > 0;
-        if (typed.isEmpty())
-            continue;
-        if (file.Refusal.isEmpty())
-            Journal().Attached(typed, file.Path, file.Data);
-        else
-            Journal().Refused(typed, file.Path, file.Refusal);
+    const std::optional<QString> pending = std::exchange(typedPath_, std::nullopt);
+    if (!pending)
+        return;
+    const QString &typed = *pending;
+    QJsonObject attach{{QStringLiteral("op"), QStringLiteral("attach")},
+                       {QStringLiteral("doc"), docId_},
+                       {QStringLiteral("field"), armedField_},
+                       {QStringLiteral("text"), typed}};
+    const TAttachableFile file = ReadAttachableFile(typed);
+    if (file.Refusal.isEmpty()) {
+        attach.insert(QStringLiteral("name"), file.Name);
+        attach.insert(QStringLiteral("type"), file.MimeType);
+        attach.insert(QStringLiteral("data"), QString::fromLatin1(file.Data.toBase64()));
     }
+    const QJsonObject answer = RoundTrip(attach);
+    // An attach the field took (not one dropped for a text that has grown
+    // since, nor the emptying of a field) is what the tool did.
+    const int held = answer.value(QLatin1String("value")).toObject().value(QLatin1String("v")).toInt(-1);
+    if (!answer.value(QLatin1String("ok")).toBool() || held < 0)
+        return;
+    typedFileTaken_ = held > 0;
+    if (typed.isEmpty())
+        return;
+    if (file.Refusal.isEmpty())
+        Journal().Attached(typed, file.Path, file.Data);
+    else
+        Journal().Refused(typed, file.Path, file.Refusal);
 }
 
 QJsonObject TPageBridge::RoundTrip(const QJsonObject &original)
@@ -523,11 +523,8 @@ QJsonObject TPageBridge::RoundTrip(const QJsonObject &original)
         const QJsonArray typed = envelope.value(QLatin1String("typed")).toArray();
         for (const QJsonValue &entry : typed) {
             const QJsonObject field = entry.toObject();
-            const int id = field.value(QLatin1String("field")).toInt();
-            if (armedField_ == 0 || id != armedField_)
-                continue;
-            std::erase_if(typedPaths_, [id](const auto &pending) { return pending.first == id; });
-            typedPaths_.emplace_back(id, field.value(QLatin1String("text")).toString());
+            if (armedField_ != 0 && field.value(QLatin1String("field")).toInt() == armedField_)
+                typedPath_ = field.value(QLatin1String("text")).toString();
         }
     }
     return envelope;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <vector>
 
 class QWebEngineLoadingInfo;
@@ -163,10 +164,10 @@ private:
     int expectedNav_ = 0;
     QDeadlineTimer expectedUntil_;
 
-    // The armed file field of the current document (0: none), and the paths
+    // The armed file field of the current document (0: none), and the path
     // typed into it, to be attached before the next call runs.
     int armedField_ = 0;
-    std::vector<std::pair<int, QString>> typedPaths_;
+    std::optional<QString> typedPath_;
     // Whether the armed field holds the file of the last attach.
     bool typedFileTaken_ = false;
     // Key events delivered to the current document, and seen by it.

@@ -1,6 +1,7 @@
 #include "browser/webpage.h"
 
 #include "browser/logging.h"
+#include "browser/messagepump.h"
 #include "browser/pagebridge.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, boo
 QStringList TWebPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
                                   const QStringList &acceptedMimeTypes)
 {
-    if (workflowRunning_ || (bridge_ && bridge_->Typing())) {
+    if (TQuitWatcher::Instance().WorkflowRunning() || (bridge_ && bridge_->Typing())) {
         qCDebug(lcBrowser) << "file chooser refused: a workflow runs";
         return {};
     }

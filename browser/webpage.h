@@ -22,7 +22,6 @@ public:
     // file and no dialog: the keys the tool types give the page the user
     // activation it needs to ask. Otherwise the user's own click on a file
     // field opens the desktop's file dialog, through FileDialog.
-    void SetWorkflowRunning(bool running) { workflowRunning_ = running; }
     using TFileDialog = std::function<QStringList(FileSelectionMode mode, const QStringList &oldFiles,
                                                   const QStringList &acceptedMimeTypes)>;
     TFileDialog FileDialog;
@@ -48,5 +47,4 @@ protected:
 
 private:
     TPageBridge *bridge_ = nullptr;
-    bool workflowRunning_ = false;
 };

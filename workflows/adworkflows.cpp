@@ -81,6 +81,12 @@ QString DeletionText(TDeletion deletion)
     return QStringLiteral("mot de passe envoyé");
 }
 
+// One ad and how far its deletion got, as the status line says it.
+QString DeletionLine(const std::string &adNumber, TDeletion deletion)
+{
+    return AdText(adNumber) + QStringLiteral(" : ") + DeletionText(deletion);
+}
+
 // How Delete ALL's summary counts the ads that ended one way.
 QString TallyText(TDeletion deletion, int count)
 {
@@ -273,7 +279,7 @@ void TAdWorkflows::GoSequence()
 void TAdWorkflows::DeleteOneID(const std::string &AdNumber)
 {
     lastDeletion_ = DeleteAd(AdNumber);
-    Outcome(AdText(AdNumber) + QStringLiteral(" : ") + DeletionText(lastDeletion_));
+    Outcome(DeletionLine(AdNumber, lastDeletion_));
 }
 
 TAdWorkflows::TDeletion TAdWorkflows::DeleteAd(const std::string &AdNumber)
@@ -327,7 +333,7 @@ void TAdWorkflows::DeleteAll()
     for (int i = 0; i < total; ++i) {
         Steps(i, total);
         DeleteOneID(numbers[size_t(i)]);
-        details.append(AdText(numbers[size_t(i)]) + QStringLiteral(" : ") + DeletionText(lastDeletion_));
+        details.append(DeletionLine(numbers[size_t(i)], lastDeletion_));
         ++tally[lastDeletion_];
     }
     QStringList counts;
