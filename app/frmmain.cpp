@@ -2,13 +2,14 @@
 
 #include "app/statusstrip.h"
 #include "browser/embeddedwb.h"
-#include "browser/errordisplay.h"
-#include "browser/logging.h"
-#include "browser/messagepump.h"
+#include "app/errordisplay.h"
+#include "diagnostics/logging.h"
+#include "waits/messagepump.h"
 #include "formauto/fieldlister.h"
 #include "formauto/fieldsetter.h"
 #include "journal/journal.h"
 #include "workflows/adworkflows.h"
+#include "waits/quitwatcher.h"
 
 #include <QCloseEvent>
 #include <QFontInfo>

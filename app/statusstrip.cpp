@@ -1,6 +1,6 @@
 #include "app/statusstrip.h"
 
-#include "browser/logging.h"
+#include "diagnostics/logging.h"
 
 #include <QLabel>
 #include <QProgressBar>

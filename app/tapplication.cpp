@@ -1,6 +1,6 @@
 #include "app/tapplication.h"
 
-#include "browser/errordisplay.h"
+#include "app/errordisplay.h"
 
 #include <QIcon>
 #include <QSocketNotifier>

@@ -1,13 +1,17 @@
 #include "browser/embeddedwb.h"
 
-#include "browser/errors.h"
-#include "browser/latebound.h"
-#include "browser/logging.h"
-#include "browser/messagepump.h"
+#include "browser/browserautomation.h"
+
+#include "automation/errors.h"
+#include "automation/latebound.h"
+#include "diagnostics/logging.h"
+#include "waits/messagepump.h"
 #include "browser/pagebridge.h"
-#include "browser/pageobject.h"
-#include "browser/tickclock.h"
+#include "automation/pageobject.h"
+#include "waits/tickclock.h"
 #include "browser/webpage.h"
+#include "waits/quitwatcher.h"
+#include "waits/waitaccount.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -18,67 +22,6 @@
 #include <QWebEngineView>
 
 #include <cstring>
-
-namespace {
-
-// The browser as an automation object: the first object of every late-bound
-// chain. Its members read the host's state; Document gives the page's
-// document object, or nothing before the first navigation has produced one.
-class TBrowserAutomation : public IDispatch {
-public:
-    explicit TBrowserAutomation(TEmbeddedWB *host) : host_(host) {}
-
-    HRESULT GetIDsOfNames(const std::u16string &name, DISPID &id) override
-    {
-        const QString lower = QString::fromStdU16String(name).toLower();
-        if (lower == QLatin1String("document"))
-            id = DISPID_DOCUMENT;
-        else if (lower == QLatin1String("busy"))
-            id = DISPID_BUSY;
-        else if (lower == QLatin1String("readystate"))
-            id = DISPID_READYSTATE;
-        else
-            return ole::DISP_E_UNKNOWNNAME;
-        return ole::S_OK;
-    }
-
-    HRESULT Invoke(DISPID id, TInvokeKind kind, std::vector<Variant> &args, Variant *result,
-                   TExcepInfo *) override
-    {
-        if (!host_)
-            return ole::RPC_E_DISCONNECTED;
-        if (kind == TInvokeKind::PropertyPut)
-            return ole::DISP_E_MEMBERNOTFOUND;
-        if (!args.empty())
-            return ole::DISP_E_BADPARAMCOUNT;
-        Variant value;
-        switch (id) {
-        case DISPID_DOCUMENT: {
-            TPageBridge *bridge = host_->Bridge();
-            if (bridge->HasDocument())
-                value = Variant::FromDispatch(
-                    std::make_shared<TPageObject>(bridge, bridge->DocumentId(), 0));
-            break;
-        }
-        case DISPID_BUSY:
-            value = Variant::FromBoolean(host_->Busy());
-            break;
-        case DISPID_READYSTATE:
-            value = Variant::FromInteger(host_->ReadyState());
-            break;
-        default:
-            return ole::DISP_E_MEMBERNOTFOUND;
-        }
-        if (result)
-            *result = std::move(value);
-        return ole::S_OK;
-    }
-
-private:
-    QPointer<TEmbeddedWB> host_;
-};
-
-} // namespace
 
 TEmbeddedWB::TEmbeddedWB(QWidget *parent) : QWidget(parent)
 {
@@ -165,7 +108,7 @@ bool TEmbeddedWB::WaitForPage(uint32_t TimeOut)
 
 int32_t TEmbeddedWB::ReadyState() const
 {
-    return bridge_ ? bridge_->ReadyState() : TPageBridge::Uninitialized;
+    return bridge_ ? bridge_->ReadyState() : TLoadState::Uninitialized;
 }
 
 bool TEmbeddedWB::Busy() const
@@ -244,7 +187,7 @@ bool TEmbeddedWB::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_N && (mods & Qt::ControlModifier) && !(mods & Qt::ShiftModifier))
             return true;
         if (event->type() != QEvent::ShortcutOverride && watched == view_->focusProxy())
-            bridge_->NoteKeyDelivered();
+            bridge_->FileFields().NoteKeyDelivered();
         break;
     }
     default:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/variant.h"
+#include "automation/variant.h"
 
 #include <QPointer>
 #include <QString>

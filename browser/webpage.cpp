@@ -1,7 +1,7 @@
 #include "browser/webpage.h"
 
-#include "browser/logging.h"
-#include "browser/messagepump.h"
+#include "diagnostics/logging.h"
+#include "waits/quitwatcher.h"
 #include "browser/pagebridge.h"
 
 #include <QCoreApplication>
@@ -71,7 +71,7 @@ bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, boo
 QStringList TWebPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
                                   const QStringList &acceptedMimeTypes)
 {
-    if (TQuitWatcher::Instance().WorkflowRunning() || (bridge_ && bridge_->Typing())) {
+    if (TQuitWatcher::Instance().WorkflowRunning() || (bridge_ && bridge_->FileFields().Armed())) {
         qCDebug(lcBrowser) << "file chooser refused: a workflow runs";
         return {};
     }

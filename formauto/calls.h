@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/latebound.h"
+#include "automation/latebound.h"
 
 // The late-bound call sites of the form automation, each with its constant
 // description.

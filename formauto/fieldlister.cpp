@@ -1,9 +1,9 @@
 #include "formauto/fieldlister.h"
 
 #include "browser/embeddedwb.h"
-#include "browser/errors.h"
-#include "browser/logging.h"
-#include "browser/messagepump.h"
+#include "automation/errors.h"
+#include "diagnostics/logging.h"
+#include "waits/messagepump.h"
 #include "formauto/calls.h"
 #include "formauto/formlookup.h"
 #include "formauto/formscan.h"

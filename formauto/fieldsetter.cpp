@@ -1,12 +1,13 @@
 #include "formauto/fieldsetter.h"
 
 #include "browser/embeddedwb.h"
-#include "browser/errors.h"
-#include "browser/messagepump.h"
-#include "browser/tickclock.h"
-#include "browser/pagebridge.h"
-#include "browser/pageobject.h"
+#include "automation/errors.h"
+#include "waits/messagepump.h"
+#include "waits/tickclock.h"
+#include "automation/pagechannel.h"
+#include "automation/pageobject.h"
 #include "formauto/calls.h"
+#include "waits/quitwatcher.h"
 
 #include <QJsonObject>
 
@@ -38,11 +39,11 @@ void SetFormField(TEmbeddedWB &Control, const IHTMLFormElement &Form, const std:
         // the checked state of a radio or a check box, the value otherwise,
         // and sends the change event to an input or a list.
         const TPageObject &form = *Form.PageObject();
-        TPageBridge *bridge = form.Bridge();
-        const int serial = bridge->NewSerial();
+        TPageChannel *channel = form.Channel();
+        const int serial = channel->NewSerial();
         QJsonObject answer;
         try {
-            answer = bridge->Request(
+            answer = channel->Request(
                 {{QStringLiteral("op"), QStringLiteral("setfield")},
                  {QStringLiteral("doc"), form.DocumentId()},
                  {QStringLiteral("h"), form.Handle()},
@@ -55,7 +56,7 @@ void SetFormField(TEmbeddedWB &Control, const IHTMLFormElement &Form, const std:
             // A change handler that outlasts the call's time bound (or takes
             // the page down) leaves the field set: the setting goes on as
             // when the event fails.
-            if (!bridge->Settled(serial))
+            if (!channel->Settled(serial))
                 throw;
             answer = {{QStringLiteral("ok"), true},
                       {QStringLiteral("value"), QJsonObject{{QStringLiteral("set"), true}}}};

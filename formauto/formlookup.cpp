@@ -1,7 +1,7 @@
 #include "formauto/formlookup.h"
 
 #include "browser/embeddedwb.h"
-#include "browser/errors.h"
+#include "automation/errors.h"
 #include "formauto/calls.h"
 #include "formauto/formscan.h"
 

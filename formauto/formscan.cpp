@@ -1,9 +1,9 @@
 #include "formauto/formscan.h"
 
 #include "browser/embeddedwb.h"
-#include "browser/errors.h"
-#include "browser/pagebridge.h"
-#include "browser/pageobject.h"
+#include "automation/errors.h"
+#include "automation/pagechannel.h"
+#include "automation/pageobject.h"
 #include "formauto/calls.h"
 
 std::optional<TDocumentAnswer> AskDocument(TEmbeddedWB &Control, QJsonObject Request,
@@ -16,11 +16,11 @@ std::optional<TDocumentAnswer> AskDocument(TEmbeddedWB &Control, QJsonObject Req
     const std::shared_ptr<TPageObject> page = AsPageObject(document);
     if (!page)
         throw EVariantInvalidOpError("Opération de variant incorrecte");
-    TPageBridge *bridge = page->Bridge();
-    if (!bridge)
+    TPageChannel *channel = page->Channel();
+    if (!channel)
         RaisePageCallError(FirstMember, {{QStringLiteral("kind"), QStringLiteral("gone")}});
     Request.insert(QStringLiteral("doc"), page->DocumentId());
-    const QJsonObject answer = bridge->Request(Request);
+    const QJsonObject answer = channel->Request(Request);
     if (!answer.value(QLatin1String("ok")).toBool())
         RaisePageCallError(FirstMember, answer.value(QLatin1String("error")).toObject());
     const QJsonObject value = answer.value(QLatin1String("value")).toObject();
@@ -29,7 +29,7 @@ std::optional<TDocumentAnswer> AskDocument(TEmbeddedWB &Control, QJsonObject Req
         RaisePageCallError(stop.value(QLatin1String("step")).toString().toStdString(),
                            stop.value(QLatin1String("e")).toObject());
     }
-    return TDocumentAnswer{value, bridge, answer.value(QLatin1String("doc")).toString()};
+    return TDocumentAnswer{value, channel, answer.value(QLatin1String("doc")).toString()};
 }
 
 std::optional<TFormScan> TFormScan::Run(TEmbeddedWB &Control, const QString &What,
@@ -43,11 +43,11 @@ std::optional<TFormScan> TFormScan::Run(TEmbeddedWB &Control, const QString &Wha
     std::optional<TDocumentAnswer> answer = AskDocument(Control, request, calls::All.Name);
     if (!answer)
         return std::nullopt;
-    return TFormScan(std::move(answer->Value), answer->Bridge, std::move(answer->DocId));
+    return TFormScan(std::move(answer->Value), answer->Channel, std::move(answer->DocId));
 }
 
-TFormScan::TFormScan(QJsonObject Answer, TPageBridge *Bridge, QString DocId)
-    : answer_(std::move(Answer)), bridge_(Bridge), docId_(std::move(DocId))
+TFormScan::TFormScan(QJsonObject Answer, TPageChannel *Channel, QString DocId)
+    : answer_(std::move(Answer)), channel_(Channel), docId_(std::move(DocId))
 {
 }
 
@@ -57,5 +57,5 @@ Variant TFormScan::Value(const QJsonValue &Step) const
     if (step.contains(QLatin1String("e")))
         RaisePageCallError(step.value(QLatin1String("step")).toString().toStdString(),
                            step.value(QLatin1String("e")).toObject());
-    return DecodePageValue(step.value(QLatin1String("v")).toObject(), bridge_, docId_);
+    return DecodePageValue(step.value(QLatin1String("v")).toObject(), channel_, docId_);
 }

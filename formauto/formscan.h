@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/variant.h"
+#include "automation/variant.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,13 +10,13 @@
 #include <string>
 
 class TEmbeddedWB;
-class TPageBridge;
+class TPageChannel;
 
 // What the page answered to a request about its document: the value, with
-// the bridge and the document that make page objects of its handles.
+// the channel and the document that make page objects of its handles.
 struct TDocumentAnswer {
     QJsonObject Value;
-    TPageBridge *Bridge;
+    TPageChannel *Channel;
     QString DocId;
 };
 
@@ -48,9 +48,9 @@ public:
     Variant Value(const QJsonValue &Step) const;
 
 private:
-    TFormScan(QJsonObject Answer, TPageBridge *Bridge, QString DocId);
+    TFormScan(QJsonObject Answer, TPageChannel *Channel, QString DocId);
 
     QJsonObject answer_;
-    TPageBridge *bridge_;
+    TPageChannel *channel_;
     QString docId_;
 };

@@ -1,6 +1,6 @@
 #include "keys/strtoint.h"
 
-#include "browser/errors.h"
+#include "automation/errors.h"
 
 #include <string>
 

@@ -1,23 +1,17 @@
 #include "practice/adpages.h"
 
 #include "practice/pagetemplate.h"
+#include "practice/text.h"
 
 #include <QString>
 
 #include <httplib.h>
-
-#include <algorithm>
 
 namespace practice {
 
 namespace {
 
 constexpr std::string_view deleteTitle = "Supprimer une annonce";
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 std::string adHref(const std::string& ca, const std::string& id, bool deletion)
 {
@@ -36,22 +30,6 @@ PageTemplate::Values adValues(const Ad& ad, const std::string& ca)
             {"ca", ca},
             {"photo_count", std::to_string(ad.photoCount)},
             {"delete_href", adHref(ca, ad.id, true)}};
-}
-
-// Letter case is ignored in searches, for the ASCII letters that brand and
-// model names are written in.
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return text;
-}
-
-Reply badSection()
-{
-    return Reply::error(400, "Adresse invalide",
-                        "Le paramètre « ca » de l'adresse ne désigne aucune rubrique du site.",
-                        "bad_section");
 }
 
 } // namespace
@@ -97,7 +75,7 @@ Reply AdPages::show(const httplib::Request& request)
     bool valid = false;
     const std::string ca = regionSection(request, &valid);
     if (!valid) {
-        return badSection();
+        return Reply::badSection();
     }
     const std::string cmd = param(request, "cmd");
     if (cmd != "" && cmd != "view" && cmd != "delete") {
@@ -125,7 +103,7 @@ Reply AdPages::deletionStep(const httplib::Request& request)
     bool valid = false;
     const std::string ca = regionSection(request, &valid);
     if (!valid) {
-        return badSection();
+        return Reply::badSection();
     }
     if (param(request, "cmd") != "delete") {
         return Reply::error(400, "Commande inconnue", "Cette page attend la commande « delete ».",

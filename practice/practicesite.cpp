@@ -6,7 +6,9 @@
 #include "practice/pagetemplate.h"
 #include "practice/recorder.h"
 #include "practice/requesttarget.h"
+#include "practice/staticfiles.h"
 #include "practice/submissionpages.h"
+#include "practice/text.h"
 
 #include <httplib.h>
 
@@ -22,27 +24,6 @@
 namespace practice {
 
 namespace {
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-std::string mimeType(const std::string& file)
-{
-    static const std::vector<std::pair<std::string, std::string>> types{
-        {".css", "text/css; charset=utf-8"},
-        {".js", "text/javascript; charset=utf-8"},
-        {".svg", "image/svg+xml"},
-        {".json", "application/json"},
-        {".html", "text/html; charset=utf-8"}};
-    for (const auto& [ending, type] : types) {
-        if (file.ends_with(ending)) {
-            return type;
-        }
-    }
-    return "application/octet-stream";
-}
 
 // Keep-alive connections of a browser hold a worker each while they idle,
 // so the pool is larger than the handful of connections one browser opens.
@@ -64,7 +45,6 @@ struct PracticeSite::Impl {
 
     void install();
     Reply route(const httplib::Request& request, const std::string& path);
-    Reply staticFile(const std::string& path);
     Reply refusal(const httplib::Request& request, const RequestTarget& target);
     // The refusal of a request's body, or a plain 200 when it may be read.
     Reply bodyRefusal(const httplib::Request& request, const RequestTarget& target);
@@ -222,7 +202,7 @@ Reply PracticeSite::Impl::route(const httplib::Request& request, const std::stri
         return submission.photo(rest.substr(0, slash), slash == std::string::npos ? "" : rest.substr(slash + 1));
     }
     if (path.starts_with("/static/") && !post) {
-        return staticFile(path);
+        return StaticFiles::serve(path);
     }
     if (path == "/ai/form/0" || path == "/ai/form/1" || path == "/ai/photo") {
         Reply reply = Reply::error(405, "Méthode non acceptée",
@@ -230,22 +210,6 @@ Reply PracticeSite::Impl::route(const httplib::Request& request, const std::stri
         return reply;
     }
     return Reply::error(404, "Page introuvable", "Cette page n'existe pas sur le site.", "not_found");
-}
-
-Reply PracticeSite::Impl::staticFile(const std::string& path)
-{
-    const std::string file = path.substr(std::string_view("/static/").size());
-    // Only the browser's own files are public; the site's page fragments and
-    // data stay inside.
-    const bool isPublic = file.ends_with(".css") || file.ends_with(".js") || file.ends_with(".svg");
-    if (!isPublic || file.find('/') != std::string::npos || !PageTemplate::hasResource(file)) {
-        return Reply::error(404, "Fichier introuvable", "Ce fichier n'existe pas sur le site.", "not_found");
-    }
-    Reply reply;
-    reply.contentType = mimeType(file);
-    reply.body = PageTemplate::resource(file).toStdString();
-    reply.event = QJsonObject{{"event", "asset"}};
-    return reply;
 }
 
 Reply PracticeSite::Impl::refusal(const httplib::Request& request, const RequestTarget& target)

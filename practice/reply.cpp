@@ -30,6 +30,13 @@ Reply Reply::error(int status, std::string_view heading, std::string_view messag
                             {"reason", QString::fromUtf8(reason.data(), qsizetype(reason.size()))}});
 }
 
+Reply Reply::badSection()
+{
+    return error(400, "Adresse invalide",
+                 "Le paramètre « ca » de l'adresse ne désigne aucune rubrique du site.",
+                 "bad_section");
+}
+
 std::string regionSection(const httplib::Request& request, bool* valid)
 {
     static const std::regex shape("[0-9]{1,2}_[a-z]");

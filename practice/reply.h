@@ -26,6 +26,9 @@ struct Reply {
     // An error page; the record names the event "error" with the reason.
     static Reply error(int status, std::string_view heading, std::string_view message,
                        std::string_view reason);
+
+    // The error page of an address whose "ca" names no section of the site.
+    static Reply badSection();
 };
 
 // The "ca" parameter names the region section of the site ("17_s"). It is

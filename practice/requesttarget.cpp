@@ -1,20 +1,11 @@
 #include "practice/requesttarget.h"
 
 #include "practice/practicesite.h"
-
-#include <algorithm>
+#include "practice/text.h"
 
 namespace practice {
 
 namespace {
-
-std::string lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return out;
-}
 
 // The host of an authority ("user@host:port", "[::1]:port"), lower case.
 std::string hostOf(std::string_view authority)

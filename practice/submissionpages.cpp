@@ -2,6 +2,7 @@
 
 #include "practice/adformpage.h"
 #include "practice/pagetemplate.h"
+#include "practice/text.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -16,11 +17,6 @@ namespace practice {
 namespace {
 
 constexpr std::string_view formTitle = "Déposer une annonce";
-
-QString q(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 // The type of an image, read from its first bytes: the site believes the
 // file, not the name or the type the browser gave it.
@@ -75,13 +71,6 @@ std::map<std::string, std::string> keptValues(const std::map<std::string, std::s
     return kept;
 }
 
-Reply badSection()
-{
-    return Reply::error(400, "Adresse invalide",
-                        "Le paramètre « ca » de l'adresse ne désigne aucune rubrique du site.",
-                        "bad_section");
-}
-
 } // namespace
 
 SubmissionPages::SubmissionPages(AdStore& ads, DraftStore& drafts, std::size_t photoMaxBytes)
@@ -92,17 +81,42 @@ SubmissionPages::SubmissionPages(AdStore& ads, DraftStore& drafts, std::size_t p
 Reply SubmissionPages::form(const httplib::Request& request)
 {
     bool valid = false;
-    AdFormView view;
-    view.ca = regionSection(request, &valid);
+    AdFormView view = newView(regionSection(request, &valid));
     if (!valid) {
-        return badSection();
+        return Reply::badSection();
     }
     view.draft = drafts_.newDraft();
+    return Reply::page(200, formTitle, AdFormPage::render(view),
+                       QJsonObject{{"event", "view"}, {"page", "form"}, {"draft", q(view.draft)}});
+}
+
+AdFormView SubmissionPages::newView(const std::string& ca) const
+{
+    AdFormView view;
+    view.ca = ca;
     view.photoMaxBytes = photoMaxBytes_;
     view.photoUpload = photoUpload_;
     view.searchTrap = searchTrap_;
-    return Reply::page(200, formTitle, AdFormPage::render(view),
-                       QJsonObject{{"event", "view"}, {"page", "form"}, {"draft", q(view.draft)}});
+    return view;
+}
+
+std::optional<SubmissionPages::PostedForm> SubmissionPages::openPosted(const httplib::Request& request,
+                                                                       Reply notMultipart, Reply* refusal)
+{
+    bool valid = false;
+    PostedForm posted{newView(regionSection(request, &valid)), {}};
+    if (!valid) {
+        *refusal = Reply::badSection();
+        return std::nullopt;
+    }
+    if (!request.is_multipart_form_data()) {
+        *refusal = std::move(notMultipart);
+        return std::nullopt;
+    }
+    posted.fields = textFields(request);
+    posted.view.draft = draftOf(posted.fields);
+    posted.view.values = keptValues(posted.fields);
+    return posted;
 }
 
 std::string SubmissionPages::draftOf(const std::map<std::string, std::string>& fields)
@@ -115,25 +129,17 @@ std::string SubmissionPages::draftOf(const std::map<std::string, std::string>& f
 
 Reply SubmissionPages::upload(const httplib::Request& request)
 {
-    bool valid = false;
-    AdFormView view;
-    view.ca = regionSection(request, &valid);
-    if (!valid) {
-        return badSection();
+    Reply notMultipart = Reply::error(400, "Envoi invalide",
+                                      "Une photo s'envoie avec le formulaire, en multipart/form-data.",
+                                      "not_multipart");
+    notMultipart.event = QJsonObject{{"event", "upload"}, {"accepted", false}, {"reason", "not_multipart"}};
+    Reply refusal;
+    std::optional<PostedForm> posted = openPosted(request, std::move(notMultipart), &refusal);
+    if (!posted) {
+        return refusal;
     }
-    if (!request.is_multipart_form_data()) {
-        Reply reply = Reply::error(400, "Envoi invalide",
-                                   "Une photo s'envoie avec le formulaire, en multipart/form-data.",
-                                   "not_multipart");
-        reply.event = QJsonObject{{"event", "upload"}, {"accepted", false}, {"reason", "not_multipart"}};
-        return reply;
-    }
-    const std::map<std::string, std::string> fields = textFields(request);
-    view.draft = draftOf(fields);
-    view.values = keptValues(fields);
-    view.photoMaxBytes = photoMaxBytes_;
-    view.photoUpload = photoUpload_;
-    view.searchTrap = searchTrap_;
+    AdFormView& view = posted->view;
+    const std::map<std::string, std::string>& fields = posted->fields;
 
     QJsonObject event{{"event", "upload"}, {"draft", q(view.draft)}, {"fields", toJson(fields)}};
     int status = 200;
@@ -183,22 +189,16 @@ Reply SubmissionPages::upload(const httplib::Request& request)
 
 Reply SubmissionPages::submit(const httplib::Request& request)
 {
-    bool valid = false;
-    AdFormView view;
-    view.ca = regionSection(request, &valid);
-    if (!valid) {
-        return badSection();
+    Reply refusal;
+    std::optional<PostedForm> posted = openPosted(
+        request,
+        Reply::error(400, "Envoi invalide", "Le formulaire s'envoie en multipart/form-data.", "not_multipart"),
+        &refusal);
+    if (!posted) {
+        return refusal;
     }
-    if (!request.is_multipart_form_data()) {
-        return Reply::error(400, "Envoi invalide",
-                            "Le formulaire s'envoie en multipart/form-data.", "not_multipart");
-    }
-    const std::map<std::string, std::string> fields = textFields(request);
-    view.values = keptValues(fields);
-    view.draft = draftOf(fields);
-    view.photoMaxBytes = photoMaxBytes_;
-    view.photoUpload = photoUpload_;
-    view.searchTrap = searchTrap_;
+    AdFormView& view = posted->view;
+    const std::map<std::string, std::string>& fields = posted->fields;
 
     // The checks a classifieds site makes before it takes an ad.
     static const std::vector<std::pair<std::string, std::regex>> rules{

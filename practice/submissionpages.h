@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace practice {
@@ -29,6 +30,19 @@ public:
     void setSearchTrap(bool trap) { searchTrap_ = trap; }
 
 private:
+    // A form posted to the site: its text fields, and the view of the form
+    // they fill in.
+    struct PostedForm {
+        AdFormView view;
+        std::map<std::string, std::string> fields;
+    };
+
+    // A view of the form in that section, as the pages served now show it.
+    AdFormView newView(const std::string& ca) const;
+    // The form a request posts; none, with the refusal to answer, when the
+    // address names no section or the body is not multipart/form-data
+    // (answered with notMultipart).
+    std::optional<PostedForm> openPosted(const httplib::Request& request, Reply notMultipart, Reply* refusal);
     // The draft the posted form names, or a new one when it names none we
     // could have given.
     std::string draftOf(const std::map<std::string, std::string>& fields);

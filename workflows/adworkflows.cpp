@@ -1,17 +1,19 @@
 #include "workflows/adworkflows.h"
 
+#include "browser/armedtyping.h"
 #include "browser/embeddedwb.h"
-#include "browser/htmlinterfaces.h"
-#include "browser/logging.h"
-#include "browser/messagepump.h"
+#include "automation/htmlinterfaces.h"
+#include "diagnostics/logging.h"
+#include "waits/messagepump.h"
 #include "browser/pagebridge.h"
-#include "browser/tickclock.h"
+#include "waits/tickclock.h"
 #include "formauto/fieldsetter.h"
 #include "formauto/formlookup.h"
 #include "journal/journal.h"
 #include "keys/keyscript.h"
 #include "workflows/adtables.h"
 #include "workflows/workflowreport.h"
+#include "waits/quitwatcher.h"
 
 #include <map>
 #include <utility>
@@ -27,27 +29,6 @@ struct TOpenPage {
     IHTMLDocument2 Document;
     IHTMLFormElement FirstForm;
     bool Usable = false;
-};
-
-// The tool's typing of a path into the file field it focused: only keys
-// typed into that field, while the tool types, can attach a file. However
-// the typing ends, the field is disarmed.
-class TArmedTyping {
-public:
-    TArmedTyping(TPageBridge &bridge, int32_t formIndex, int32_t elementIndex) : bridge_(bridge)
-    {
-        bridge_.ArmTyping(formIndex, elementIndex);
-    }
-    ~TArmedTyping() { bridge_.DropTyping(); }
-    TArmedTyping(const TArmedTyping &) = delete;
-    TArmedTyping &operator=(const TArmedTyping &) = delete;
-
-    // The typed path is attached, then the field disarmed; true when the
-    // field took the file.
-    bool End() { return bridge_.DisarmTyping(); }
-
-private:
-    TPageBridge &bridge_;
 };
 
 QString FileNameOf(const char *path)
@@ -214,7 +195,7 @@ void TAdWorkflows::AddPhoto(const std::string &Path)
         // The pauses before end early once the window is closed; nothing
         // is typed after that.
         AbortIfQuitting();
-        TArmedTyping typing(*browser_.Bridge(), foundFormIndex_, foundElementIndex_);
+        TArmedTyping typing(browser_.Bridge()->FileFields(), foundFormIndex_, foundElementIndex_);
         SendKeys(Path, false);
         PumpMessages();
         WaitForInteractive();

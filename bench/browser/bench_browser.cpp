@@ -6,7 +6,7 @@
 #include "app/frmmain.h"
 #include "app/tapplication.h"
 #include "browser/embeddedwb.h"
-#include "browser/latebound.h"
+#include "automation/latebound.h"
 #include "browser/pagebridge.h"
 
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 // QT_QPA_PLATFORM says otherwise.
 #include "app/tapplication.h"
 #include "browser/embeddedwb.h"
-#include "browser/messagepump.h"
+#include "waits/messagepump.h"
 #include "formauto/fieldlister.h"
 #include "formauto/fieldsetter.h"
 #include "formauto/formlookup.h"

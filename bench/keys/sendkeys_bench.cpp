@@ -3,7 +3,7 @@
 // counted. The figure is the median of several runs.
 
 #include "keys/keyscript.h"
-#include "keys/recordingkeyplatform.h"
+#include "tests/support/recordingkeyplatform.h"
 
 #include <algorithm>
 #include <chrono>

@@ -8,10 +8,11 @@
 // folder.
 #include "app/frmmain.h"
 #include "app/tapplication.h"
-#include "browser/messagepump.h"
+#include "waits/messagepump.h"
 #include "keys/keyplatform.h"
 #include "keys/qtkeyplatform.h"
 #include "practice/practicesite.h"
+#include "waits/waitaccount.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "browser/embeddedwb.h"
-#include "browser/errordisplay.h"
-#include "browser/errors.h"
-#include "browser/latebound.h"
+#include "app/errordisplay.h"
+#include "automation/errors.h"
+#include "automation/latebound.h"
 #include "tests/support/testutil.h"
 
 #include <QPushButton>

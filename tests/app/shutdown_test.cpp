@@ -1,8 +1,9 @@
 #include "app/frmmain.h"
 #include "browser/embeddedwb.h"
-#include "browser/errordisplay.h"
-#include "browser/messagepump.h"
+#include "app/errordisplay.h"
+#include "waits/messagepump.h"
 #include "tests/support/testutil.h"
+#include "waits/quitwatcher.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

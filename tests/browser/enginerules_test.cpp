@@ -1,9 +1,9 @@
 // Regression tests of the ways the engine can hang, abort or crash the tool.
-#include "browser/errors.h"
-#include "browser/messagepump.h"
+#include "automation/errors.h"
+#include "waits/messagepump.h"
 #include "browser/pagebridge.h"
 #include "browser/webpage.h"
-#include "tests/browser/browsertest.h"
+#include "tests/support/browsertest.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "browser/errors.h"
+#include "automation/errors.h"
 #include "browser/webpage.h"
-#include "tests/browser/browsertest.h"
+#include "tests/support/browsertest.h"
 
 #include <QKeyEvent>
 #include <QTest>
@@ -23,16 +23,16 @@ void TypeKey(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt:
     QCoreApplication::sendEvent(target, &release);
 }
 
-// A page just loaded may drop input until its renderer is ready for it:
-// type a probe key until the page sees one, then start from no keys.
-bool WaitUntilThePageTakesKeys(TEmbeddedWB &browser, QWidget *focus)
+// The probe key of testutil::LoadForTyping: a Shift, which types nothing,
+// to the widget that takes the browser's keys.
+void PressShift(TEmbeddedWB &browser)
 {
-    const bool ready = testutil::WaitUntil([&] {
-        TypeKey(focus, Qt::Key_X);
-        return testutil::RunInPage(browser, "String(keys.length > 0)") == "true";
-    });
-    testutil::RunInPage(browser, "keys.length = 0");
-    return ready;
+    QWidget *focus = browser.View()->focusProxy();
+    testutil::WaitUntil([&] { return QApplication::focusWidget() == focus; });
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(focus, &press);
+    QCoreApplication::sendEvent(focus, &release);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ const char *const kPageHooks = R"(
 
 TEST_F(HostTest, PagesShowNoDialogsAndLeaveDespiteBeforeUnload)
 {
-    ASSERT_TRUE(testutil::Load(*browser, "forms.html"));
+    ASSERT_TRUE(testutil::LoadForTyping(*browser, "forms.html", [this] { PressShift(*browser); }));
     testutil::RunInPage(*browser, kPageHooks);
     testutil::RunInPage(*browser, "showDialogs()");
     EXPECT_EQ(testutil::RunInPage(*browser, "dialogs.join(',')"), "confirm:false,prompt:null");
@@ -77,7 +77,6 @@ TEST_F(HostTest, PagesShowNoDialogsAndLeaveDespiteBeforeUnload)
     browser->FocusBrowser();
     QWidget *focus = browser->View()->focusProxy();
     ASSERT_TRUE(testutil::WaitUntil([&] { return QApplication::focusWidget() == focus; }));
-    ASSERT_TRUE(WaitUntilThePageTakesKeys(*browser, focus));
     TypeKey(focus, Qt::Key_A);
     ASSERT_TRUE(testutil::WaitUntil([&] { return testutil::RunInPage(*browser, "keys.join()") == "a"; }));
     ASSERT_TRUE(testutil::Load(*browser, "image.html"));
@@ -86,12 +85,11 @@ TEST_F(HostTest, PagesShowNoDialogsAndLeaveDespiteBeforeUnload)
 
 TEST_F(HostTest, CtrlNIsDiscardedButCtrlShiftNAndNAreNot)
 {
-    ASSERT_TRUE(testutil::Load(*browser, "forms.html"));
+    ASSERT_TRUE(testutil::LoadForTyping(*browser, "forms.html", [this] { PressShift(*browser); }));
     testutil::RunInPage(*browser, kPageHooks);
     browser->FocusBrowser();
     QWidget *focus = browser->View()->focusProxy();
     ASSERT_TRUE(testutil::WaitUntil([&] { return QApplication::focusWidget() == focus; }));
-    ASSERT_TRUE(WaitUntilThePageTakesKeys(*browser, focus));
     TypeKey(focus, Qt::Key_N, Qt::ControlModifier);
     TypeKey(focus, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
     TypeKey(focus, Qt::Key_N);

@@ -1,6 +1,6 @@
-#include "browser/errors.h"
+#include "automation/errors.h"
 #include "browser/pagebridge.h"
-#include "tests/browser/browsertest.h"
+#include "tests/support/browsertest.h"
 
 using LateBoundTest = BrowserTest;
 

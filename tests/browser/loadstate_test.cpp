@@ -1,7 +1,7 @@
 // What Document, ReadyState and Busy read, and how long a page wait lasts,
 // when a load does not simply run to its end.
-#include "browser/messagepump.h"
-#include "tests/browser/browsertest.h"
+#include "waits/messagepump.h"
+#include "tests/support/browsertest.h"
 
 #include <QElapsedTimer>
 

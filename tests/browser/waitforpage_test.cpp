@@ -1,7 +1,8 @@
-#include "browser/messagepump.h"
+#include "waits/messagepump.h"
 #include "browser/pagebridge.h"
-#include "browser/tickclock.h"
-#include "tests/browser/browsertest.h"
+#include "waits/tickclock.h"
+#include "tests/support/browsertest.h"
+#include "waits/quitwatcher.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "formauto/fieldsetter.h"
 #include "formauto/formlookup.h"
 #include "tests/formauto/walk.h"
-#include "tests/support/testutil.h"
+#include "tests/support/browsertest.h"
 
 #include <QPlainTextEdit>
 
@@ -41,11 +41,11 @@ const char *const kPages[] = {"cases.html", "lookup.html", "forms.html", "sectio
 
 } // namespace
 
-TEST(ScanEquivalence, LookupsAndListingsAnswerAsTheWalkDoes)
+using ScanEquivalence = BrowserTest;
+
+TEST_F(ScanEquivalence, LookupsAndListingsAnswerAsTheWalkDoes)
 {
-    TEmbeddedWB browser;
-    browser.resize(800, 600);
-    browser.show();
+    TEmbeddedWB &browser = *this->browser;
     QPlainTextEdit scanned;
     QPlainTextEdit walked;
     for (const char *page : kPages) {
@@ -105,11 +105,9 @@ const char kPageState[] =
 
 } // namespace
 
-TEST(ScanEquivalence, SettingsAndCallsDoAndFailAsTheWalkDoes)
+TEST_F(ScanEquivalence, SettingsAndCallsDoAndFailAsTheWalkDoes)
 {
-    TEmbeddedWB browser;
-    browser.resize(800, 600);
-    browser.show();
+    TEmbeddedWB &browser = *this->browser;
     const auto firstForm = [&] {
         return GetFormByIndex(IHTMLDocument2(browser.ReadProperty(DISPID_DOCUMENT)), 0);
     };

@@ -2,28 +2,25 @@
 #include "browser/pagebridge.h"
 #include "formauto/fieldsetter.h"
 #include "formauto/formlookup.h"
-#include "tests/support/testutil.h"
+#include "tests/support/browsertest.h"
 
 #include <gtest/gtest.h>
 
-class FieldSetterTest : public testing::Test {
+class FieldSetterTest : public BrowserTest {
 protected:
     void SetUp() override
     {
-        browser.resize(800, 600);
-        browser.show();
-        testutil::WatchConsole(browser);
-        ASSERT_TRUE(testutil::Load(browser, "setter.html"));
-        form = GetFormByIndex(IHTMLDocument2(browser.ReadProperty(DISPID_DOCUMENT)), 0);
+        BrowserTest::SetUp();
+        ASSERT_TRUE(testutil::Load(*browser, "setter.html"));
+        form = GetFormByIndex(IHTMLDocument2(browser->ReadProperty(DISPID_DOCUMENT)), 0);
         ASSERT_FALSE(form.IsNull());
     }
     void Set(const std::string &name, const std::string &value)
     {
-        SetFormField(browser, form, name, value, 0);
+        SetFormField(*browser, form, name, value, 0);
     }
-    QString Page(const QString &script) { return testutil::RunInPage(browser, script); }
+    QString Page(const QString &script) { return testutil::RunInPage(*browser, script); }
 
-    TEmbeddedWB browser;
     IHTMLFormElement form;
 };
 
@@ -64,7 +61,7 @@ TEST_F(FieldSetterTest, UnknownFieldsOtherTagsAndNoFormChangeNothing)
     Set("no_such_field", "x");
     Set("action", "changé");
     EXPECT_EQ(Page("document.forms[0].action.textContent"), "Action");
-    SetFormField(browser, IHTMLFormElement(), "subject", "x", 0);
+    SetFormField(*browser, IHTMLFormElement(), "subject", "x", 0);
     EXPECT_EQ(Page("document.forms[0].subject.value + changes.length"), "0");
 }
 
@@ -74,8 +71,8 @@ TEST_F(FieldSetterTest, AFailedChangeNotificationIsIgnored)
     // fails; the value stays set and the setter carries on.
     Page("document.forms[0].subject.addEventListener('change', () => {"
          "  const end = Date.now() + 1500; while (Date.now() < end) {} })");
-    browser.Bridge()->SetCallTimeout(500);
+    browser->Bridge()->SetCallTimeout(500);
     EXPECT_NO_THROW(Set("subject", "lent"));
-    browser.Bridge()->SetCallTimeout(TPageBridge::kDefaultCallTimeoutMs);
+    browser->Bridge()->SetCallTimeout(TPageBridge::kDefaultCallTimeoutMs);
     EXPECT_EQ(Page("document.forms[0].subject.value"), "lent");
 }

@@ -1,36 +1,28 @@
 #include "browser/embeddedwb.h"
-#include "browser/errors.h"
+#include "automation/errors.h"
 #include "formauto/formlookup.h"
-#include "tests/support/testutil.h"
+#include "tests/support/browsertest.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-class FormLookupTest : public testing::Test {
+class FormLookupTest : public BrowserTest {
 protected:
-    void SetUp() override
-    {
-        browser.resize(800, 600);
-        browser.show();
-        testutil::WatchConsole(browser);
-    }
-
     // Looks up an element; the position starts at (-1, -1) so a failed
     // lookup shows that it left it alone.
     bool Find(const std::string &type, const std::string &name, int32_t occurrence)
     {
-        return FindFormElement(browser, type, name, occurrence, formIndex, elementIndex);
+        return FindFormElement(*browser, type, name, occurrence, formIndex, elementIndex);
     }
 
-    TEmbeddedWB browser;
     int32_t formIndex = -1;
     int32_t elementIndex = -1;
 };
 
 TEST_F(FormLookupTest, FindsTheNthMatchByNameThenTypeAcrossForms)
 {
-    ASSERT_TRUE(testutil::Load(browser, "lookup.html"));
+    ASSERT_TRUE(testutil::Load(*browser, "lookup.html"));
     struct TRow {
         const char *label;
         const char *type;
@@ -61,38 +53,38 @@ TEST_F(FormLookupTest, FindsTheNthMatchByNameThenTypeAcrossForms)
 
 TEST_F(FormLookupTest, CallsTheFoundElementThroughThePosition)
 {
-    ASSERT_TRUE(testutil::Load(browser, "lookup.html"));
+    ASSERT_TRUE(testutil::Load(*browser, "lookup.html"));
     ASSERT_TRUE(Find("radio", "company_ad", 2));
-    CallFoundElement(browser, formIndex, elementIndex, "click");
-    EXPECT_EQ(testutil::RunInPage(browser, "String(document.forms[0].company_ad[1].checked)"),
+    CallFoundElement(*browser, formIndex, elementIndex, "click");
+    EXPECT_EQ(testutil::RunInPage(*browser, "String(document.forms[0].company_ad[1].checked)"),
               "true");
     ASSERT_TRUE(Find("button", "", 1));
-    CallFoundElement(browser, formIndex, elementIndex, "click");
-    EXPECT_EQ(testutil::RunInPage(browser, "document.title"), "envoyée");
+    CallFoundElement(*browser, formIndex, elementIndex, "click");
+    EXPECT_EQ(testutil::RunInPage(*browser, "document.title"), "envoyée");
     ASSERT_TRUE(Find("file", "image", 1));
-    CallFoundElement(browser, formIndex, elementIndex, "focus");
-    EXPECT_EQ(testutil::RunInPage(browser, "document.activeElement.name"), "image");
+    CallFoundElement(*browser, formIndex, elementIndex, "focus");
+    EXPECT_EQ(testutil::RunInPage(*browser, "document.activeElement.name"), "image");
 
     // A method the element lacks is the caller's error.
-    EXPECT_THROW(CallFoundElement(browser, formIndex, elementIndex, "explode"), EOleError);
+    EXPECT_THROW(CallFoundElement(*browser, formIndex, elementIndex, "explode"), EOleError);
 }
 
 TEST_F(FormLookupTest, APageWithoutFormsHasNoneToFind)
 {
     // Before any page, and on a page without a form.
-    EXPECT_FALSE(PageHasForms(browser));
+    EXPECT_FALSE(PageHasForms(*browser));
     EXPECT_FALSE(Find("text", "dup", 1));
-    ASSERT_TRUE(testutil::Load(browser, "image.html"));
-    EXPECT_FALSE(PageHasForms(browser));
+    ASSERT_TRUE(testutil::Load(*browser, "image.html"));
+    EXPECT_FALSE(PageHasForms(*browser));
     EXPECT_FALSE(Find("text", "dup", 1));
     EXPECT_EQ(formIndex, -1);
 
-    Variant document = browser.ReadProperty(DISPID_DOCUMENT);
+    Variant document = browser->ReadProperty(DISPID_DOCUMENT);
     EXPECT_TRUE(GetFormByIndex(IHTMLDocument2(document), 0).IsNull());
     EXPECT_TRUE(GetFormByIndex(IHTMLDocument2(Variant()), 0).IsNull());
 
-    ASSERT_TRUE(testutil::Load(browser, "lookup.html"));
-    document = browser.ReadProperty(DISPID_DOCUMENT);
+    ASSERT_TRUE(testutil::Load(*browser, "lookup.html"));
+    document = browser->ReadProperty(DISPID_DOCUMENT);
     EXPECT_FALSE(GetFormByIndex(IHTMLDocument2(document), 1).IsNull());
     EXPECT_TRUE(GetFormByIndex(IHTMLDocument2(document), 2).IsNull());
     // Taking a form as a document is refused.

@@ -4,7 +4,7 @@
 // stay its own, and the window must stay the user's.
 #include "app/frmmain.h"
 #include "browser/embeddedwb.h"
-#include "browser/messagepump.h"
+#include "waits/messagepump.h"
 #include "browser/pagebridge.h"
 #include "browser/webpage.h"
 #include "formauto/calls.h"
@@ -15,7 +15,8 @@
 #include "keys/keyplatform.h"
 #include "keys/keyscript.h"
 #include "keys/qtkeyplatform.h"
-#include "tests/support/testutil.h"
+#include "tests/support/workflowtest.h"
+#include "waits/quitwatcher.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -41,25 +42,12 @@
 
 #include <sys/stat.h>
 
-class HostilePageTest : public testing::Test {
+class HostilePageTest : public WorkflowTest {
 protected:
-    void SetUp() override
-    {
-        SetCurrentKeyPlatform(&keyboard);
-        form.show();
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    }
-    void TearDown() override
-    {
-        SetCurrentKeyPlatform(nullptr);
-        TQuitWatcher::Instance().Reset();
-    }
-
     bool Find(const std::string &type, const std::string &name)
     {
-        return FindFormElement(*form.EmbeddedWB1, type, name, 1, form.FoundFormIndex,
-                               form.FoundElementIndex);
+        return FindFormElement(*form->EmbeddedWB1, type, name, 1, form->FoundFormIndex,
+                               form->FoundElementIndex);
     }
     // A small photo at that place of the C: drive's folder.
     static void PlacePhoto(const QString &inDrive)
@@ -71,53 +59,34 @@ protected:
         ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
         photo.write("\xFF\xD8\xFF photo");
     }
-    // Loads a page the tool then types into. On the offscreen platform the
-    // keys delivered to the browser sometimes never reach a page loaded in
-    // it (seen in about one run of this suite in four, for every key of the
-    // page): a Shift press is typed first, and the page loaded again until
-    // it sees it.
     bool LoadForTyping(const QString &page)
     {
-        TEmbeddedWB &browser = *form.EmbeddedWB1;
-        for (int attempt = 1; attempt <= 5; ++attempt) {
-            if (!testutil::Load(browser, page))
-                return false;
-            browser.FocusBrowser();
-            testutil::RunInPage(browser, "window.probeKeys = 0; addEventListener('keyup', "
-                                         "(e) => { if (e.isTrusted) ++probeKeys; }, true); 0");
-            keyboard.keybd_event(0x10, 0x2a, 0, 0);
-            keyboard.keybd_event(0x10, 0x2a, TKeyPlatform::KEYEVENTF_KEYUP, 0);
-            keyboard.DispatchKeyMessages();
-            if (testutil::WaitUntil([&] { return testutil::RunInPage(browser, "String(probeKeys)") == "1"; },
-                                    1000))
-                return true;
-            std::fprintf(stderr, "%s: the page took no key, loaded again\n", qPrintable(page));
-        }
-        return false;
+        return testutil::LoadForTyping(*form->EmbeddedWB1, page, [this] {
+            keyboard->keybd_event(0x10, 0x2a, 0, 0);
+            keyboard->keybd_event(0x10, 0x2a, TKeyPlatform::KEYEVENTF_KEYUP, 0);
+            keyboard->DispatchKeyMessages();
+        });
     }
     QString ShowFields()
     {
-        form.Memo1->hide();
-        QTest::mouseClick(form.Button2, Qt::LeftButton);
-        return form.Memo1->toPlainText();
+        form->Memo1->hide();
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        return form->Memo1->toPlainText();
     }
     // The close a window manager asks for, as the window system delivers it.
     void RequestCloseLater(int ms)
     {
-        QTimer::singleShot(ms, &form, [this] {
+        QTimer::singleShot(ms, form.get(), [this] {
             QCloseEvent close;
-            QCoreApplication::sendEvent(form.windowHandle(), &close);
+            QCoreApplication::sendEvent(form->windowHandle(), &close);
         });
     }
 
-    testutil::TCapturingPresenter errors;
-    TQtKeyPlatform keyboard{TKeyboardLayout::French()};
-    TForm1 form;
 };
 
 TEST_F(HostilePageTest, APageThatRewritesItsOwnWorldChangesNothingTheToolReads)
 {
-    TEmbeddedWB &browser = *form.EmbeddedWB1;
+    TEmbeddedWB &browser = *form->EmbeddedWB1;
     browser.Navigate(testutil::PageUrl("hostile.html"));
     ASSERT_TRUE(testutil::WaitUntil([&] { return browser.ReadyState() == 3; }));
     // Its forged "complete" reports were not taken for the bridge's.
@@ -126,7 +95,7 @@ TEST_F(HostilePageTest, APageThatRewritesItsOwnWorldChangesNothingTheToolReads)
     EXPECT_TRUE(browser.Busy());
 
     ASSERT_TRUE(Find("file", "image"));
-    EXPECT_EQ(form.FoundElementIndex, 1);
+    EXPECT_EQ(form->FoundElementIndex, 1);
     SetFormField(browser, GetFormByIndex(IHTMLDocument2(browser.ReadProperty(DISPID_DOCUMENT)), 0),
                  "city", "Roubaix", 0);
     EXPECT_EQ(ShowFields(), "city - text - Roubaix\n"
@@ -139,11 +108,11 @@ TEST_F(HostilePageTest, KeysThePageRedirectsOrMakesUpAttachNothing)
 {
     PlacePhoto("Projects/qmtx/Images/V1269038-02.jpg");
 
-    TEmbeddedWB &browser = *form.EmbeddedWB1;
+    TEmbeddedWB &browser = *form->EmbeddedWB1;
     ASSERT_TRUE(LoadForTyping("steal.html"));
     ASSERT_TRUE(Find("file", "image"));
     browser.FocusBrowser();
-    CallFoundElement(browser, form.FoundFormIndex, form.FoundElementIndex, "focus");
+    CallFoundElement(browser, form->FoundFormIndex, form->FoundElementIndex, "focus");
     ASSERT_TRUE(testutil::WaitUntil([&] {
         return testutil::RunInPage(browser, "document.hasFocus() && "
                                             "document.activeElement === document.forms[0].image") ==
@@ -151,9 +120,9 @@ TEST_F(HostilePageTest, KeysThePageRedirectsOrMakesUpAttachNothing)
     }));
     // The first key goes to the photo field, the rest to the page's own:
     // only the photo field was armed for the typing.
-    ASSERT_TRUE(browser.Bridge()->ArmTyping(form.FoundFormIndex, form.FoundElementIndex));
+    ASSERT_TRUE(browser.Bridge()->FileFields().Arm(form->FoundFormIndex, form->FoundElementIndex));
     EXPECT_TRUE(SendKeys("c:\\Projects\\qmtx\\Images\\V1269038-02.jpg", true));
-    browser.Bridge()->DisarmTyping();
+    browser.Bridge()->FileFields().Disarm();
     EXPECT_GE(testutil::RunInPage(browser, "String(trustedKeys)").toInt(), 38); // they came
     EXPECT_EQ(testutil::RunInPage(browser, "document.forms[0].image.files.length + ' ' + "
                                            "document.forms[0].decoy.files.length"),
@@ -168,20 +137,20 @@ TEST_F(HostilePageTest, ATypedPathFiresInputThenChangeWhenTheFieldChanges)
 {
     PlacePhoto("Projects/qmtx/Images/V1269038-02.jpg");
 
-    TEmbeddedWB &browser = *form.EmbeddedWB1;
+    TEmbeddedWB &browser = *form->EmbeddedWB1;
     ASSERT_TRUE(LoadForTyping("picked.html"));
     ASSERT_TRUE(Find("file", "image"));
     browser.FocusBrowser();
-    CallFoundElement(browser, form.FoundFormIndex, form.FoundElementIndex, "focus");
+    CallFoundElement(browser, form->FoundFormIndex, form->FoundElementIndex, "focus");
     ASSERT_TRUE(testutil::WaitUntil([&] {
         return testutil::RunInPage(browser, "document.activeElement === document.forms[0].image") ==
                "true";
     }));
     const auto events = [&] { return testutil::RunInPage(browser, "events.join(', ')"); };
     const auto type = [&](const char *keys) {
-        ASSERT_TRUE(browser.Bridge()->ArmTyping(form.FoundFormIndex, form.FoundElementIndex));
+        ASSERT_TRUE(browser.Bridge()->FileFields().Arm(form->FoundFormIndex, form->FoundElementIndex));
         EXPECT_TRUE(SendKeys(keys, true));
-        browser.Bridge()->DisarmTyping();
+        browser.Bridge()->FileFields().Disarm();
     };
     type("c:\\Projects\\qmtx\\Images\\V1269038-02.jpg");
     EXPECT_EQ(events(), "input 1 true, change 1 true");
@@ -232,20 +201,20 @@ TEST_F(HostilePageTest, TypedPathsThatLeaveTheDriveFolderOrNameNoFileAreRefusedA
     Journal().Open(journalPath);
     Journal().BeginRun("GO", "Button1");
 
-    TEmbeddedWB &browser = *form.EmbeddedWB1;
+    TEmbeddedWB &browser = *form->EmbeddedWB1;
     ASSERT_TRUE(LoadForTyping("picked.html"));
     ASSERT_TRUE(Find("file", "image"));
     browser.FocusBrowser();
-    CallFoundElement(browser, form.FoundFormIndex, form.FoundElementIndex, "focus");
+    CallFoundElement(browser, form->FoundFormIndex, form->FoundElementIndex, "focus");
     for (const TTypedCase &c : kTypedCases) {
         SCOPED_TRACE(c.typed);
-        ASSERT_TRUE(browser.Bridge()->ArmTyping(form.FoundFormIndex, form.FoundElementIndex));
+        ASSERT_TRUE(browser.Bridge()->FileFields().Arm(form->FoundFormIndex, form->FoundElementIndex));
         // What the field held before goes with the first key.
         EXPECT_TRUE(SendKeys("{BS 40}", true));
         EXPECT_TRUE(SendKeys(c.typed, true));
         QElapsedTimer elapsed;
         elapsed.start();
-        browser.Bridge()->DisarmTyping();
+        browser.Bridge()->FileFields().Disarm();
         EXPECT_LT(elapsed.elapsed(), 3000);
         EXPECT_EQ(testutil::RunInPage(browser, "String(document.forms[0].image.files.length)"),
                   c.refusal ? "0" : "1");
@@ -269,14 +238,14 @@ TEST_F(HostilePageTest, TheFileChooserAPageOpensWhileTheToolTypesShowsNothing)
 {
     PlacePhoto("Projects/qmtx/Images/V1269038-01.jpg");
 
-    TEmbeddedWB &browser = *form.EmbeddedWB1;
+    TEmbeddedWB &browser = *form->EmbeddedWB1;
     int dialogs = 0;
     browser.Page()->FileDialog = [&](auto, auto, auto) {
         ++dialogs;
         return QStringList();
     };
     ASSERT_TRUE(LoadForTyping("chooser.html"));
-    form.AddPhoto("c:\\Projects\\qmtx\\Images\\V1269038-01.jpg");
+    form->AddPhoto("c:\\Projects\\qmtx\\Images\\V1269038-01.jpg");
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(testutil::RunInPage(browser, "[image.files.length, uploads, pickers].join(' ')"), "1 1 1");
 
@@ -297,7 +266,7 @@ TEST_F(HostilePageTest, TheFileChooserAPageOpensWhileTheToolTypesShowsNothing)
 // memory holds a few MiB of it, not the whole.
 TEST_F(HostilePageTest, ShowFieldsOnAFieldOf150MillionCharactersIsBounded)
 {
-    ASSERT_TRUE(testutil::Load(*form.EmbeddedWB1, "huge.html", 60000));
+    ASSERT_TRUE(testutil::Load(*form->EmbeddedWB1, "huge.html", 60000));
     testutil::ResetPeakResident();
     const int before = testutil::ResidentMiB();
     QElapsedTimer elapsed;
@@ -310,7 +279,7 @@ TEST_F(HostilePageTest, ShowFieldsOnAFieldOf150MillionCharactersIsBounded)
     EXPECT_EQ(lines[1], "huge - hidden - " + QString(16384, 'a') + cut);
     EXPECT_EQ(lines[2], "after - text - après");
     // Read by a late-bound call, the value comes cut at 1 Mi characters.
-    const Variant forms = calls::Get(calls::Get(form.EmbeddedWB1->GetAutomationObject(), calls::Document),
+    const Variant forms = calls::Get(calls::Get(form->EmbeddedWB1->GetAutomationObject(), calls::Document),
                                      calls::Forms);
     const Variant first = calls::Get(forms, {TInvokeKind::Method, {TArgType::Integer}, "Item"}, {int32_t{0}});
     const Variant huge = calls::Get(first, {TInvokeKind::Method, {TArgType::Text}, "Item"}, {std::string("huge")});
@@ -324,7 +293,7 @@ TEST_F(HostilePageTest, ShowFieldsOnAFieldOf150MillionCharactersIsBounded)
 
 TEST_F(HostilePageTest, APageThatNeverGivesItsThreadBackCostsEachCallItsBound)
 {
-    TEmbeddedWB &browser = *form.EmbeddedWB1;
+    TEmbeddedWB &browser = *form->EmbeddedWB1;
     browser.Bridge()->SetCallTimeout(1500);
     ASSERT_TRUE(testutil::Load(browser, "busy.html"));
     QTest::qWait(800);
@@ -332,7 +301,7 @@ TEST_F(HostilePageTest, APageThatNeverGivesItsThreadBackCostsEachCallItsBound)
     // The busy cursor shows while the handler waits, and goes with it,
     // although it ended with an error box.
     Qt::CursorShape during = Qt::ArrowCursor;
-    QTimer::singleShot(500, &form, [&] {
+    QTimer::singleShot(500, form.get(), [&] {
         if (const QCursor *cursor = QGuiApplication::overrideCursor())
             during = cursor->shape();
     });
@@ -348,12 +317,12 @@ TEST_F(HostilePageTest, APageThatNeverGivesItsThreadBackCostsEachCallItsBound)
 
     // The window answers meanwhile: closed during the next call, the tool
     // is gone at once.
-    QTimer::singleShot(0, form.Button2, &QPushButton::click);
+    QTimer::singleShot(0, form->Button2, &QPushButton::click);
     RequestCloseLater(300);
     elapsed.restart();
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_LT(elapsed.elapsed(), 1200);
-    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(errors.Texts.isEmpty()) << errors.Texts.join('\n').toStdString();
     browser.Bridge()->SetCallTimeout(TPageBridge::kDefaultCallTimeoutMs);
@@ -361,8 +330,8 @@ TEST_F(HostilePageTest, APageThatNeverGivesItsThreadBackCostsEachCallItsBound)
 
 TEST_F(HostilePageTest, AHundredThousandFieldsCanBeClosedDuringShowFields)
 {
-    ASSERT_TRUE(testutil::Load(*form.EmbeddedWB1, "many.html", 60000));
-    QTimer::singleShot(0, form.Button2, &QPushButton::click);
+    ASSERT_TRUE(testutil::Load(*form->EmbeddedWB1, "many.html", 60000));
+    QTimer::singleShot(0, form->Button2, &QPushButton::click);
     RequestCloseLater(1000);
     QElapsedTimer elapsed;
     elapsed.start();

@@ -3,8 +3,8 @@
 #include "tests/formauto/walk.h"
 
 #include "browser/embeddedwb.h"
-#include "browser/errors.h"
-#include "browser/messagepump.h"
+#include "automation/errors.h"
+#include "waits/messagepump.h"
 #include "formauto/calls.h"
 #include "formauto/fieldsetter.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/htmlinterfaces.h"
+#include "automation/htmlinterfaces.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "keys/keyboardlayout.h"
 #include "keys/keyscript.h"
-#include "keys/recordingkeyplatform.h"
-#include "tests/keys/keyeventtext.h"
+#include "tests/support/recordingkeyplatform.h"
+#include "tests/support/keyeventtext.h"
 
 #include <gtest/gtest.h>
 

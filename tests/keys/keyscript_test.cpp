@@ -1,8 +1,8 @@
-#include "browser/errors.h"
+#include "automation/errors.h"
 #include "keys/keynametable.h"
 #include "keys/keyscript.h"
-#include "keys/recordingkeyplatform.h"
-#include "tests/keys/keyeventtext.h"
+#include "tests/support/recordingkeyplatform.h"
+#include "tests/support/keyeventtext.h"
 
 #include <gtest/gtest.h>
 

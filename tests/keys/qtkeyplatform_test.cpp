@@ -4,6 +4,7 @@
 
 #include "keys/keyscript.h"
 #include "keys/qtkeyplatform.h"
+#include "tests/support/testwait.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -60,17 +61,7 @@ protected:
     }
 };
 
-bool WaitUntil(const std::function<bool()> &Done, int TimeoutMs = 10000)
-{
-    QElapsedTimer Timer;
-    Timer.start();
-    while (!Done()) {
-        if (Timer.elapsed() > TimeoutMs)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
+using testutil::WaitUntil;
 
 const std::vector<std::string> FixedTexts = {
     "c:\\Projects\\qmtx\\Images\\V1269038-01.jpg",

@@ -3,10 +3,10 @@
 // messages are pumped (bit 1); the rest is the script. Besides the sanitizers'
 // findings, a broken rule of the interpreter aborts the run.
 
-#include "browser/errors.h"
+#include "automation/errors.h"
 #include "keys/keynametable.h"
 #include "keys/keyscript.h"
-#include "keys/recordingkeyplatform.h"
+#include "tests/support/recordingkeyplatform.h"
 
 #include <cstdio>
 #include <cstdlib>

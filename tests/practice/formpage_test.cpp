@@ -4,7 +4,7 @@
 // region and the SIREN field follow the company radio button, and the photo
 // button must send the form and get it back as it was.
 
-#include "tests/practice/sitefixture.h"
+#include "tests/support/sitefixture.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 // and password pages; plus the submission of a finished ad.
 
 #include "practice/draftstore.h"
-#include "tests/practice/sitefixture.h"
+#include "tests/support/sitefixture.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>

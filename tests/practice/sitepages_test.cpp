@@ -1,7 +1,7 @@
 // The practice site's pages as a browser sees them over HTTP, through the
 // proxy form of request and directly, with what the site records of them.
 
-#include "tests/practice/sitefixture.h"
+#include "tests/support/sitefixture.h"
 
 #include <QJsonArray>
 

@@ -2,7 +2,7 @@
 // with a records file, it prints its port, serves, and ends cleanly on
 // SIGTERM.
 
-#include "tests/practice/sitefixture.h"
+#include "tests/support/sitefixture.h"
 
 #include <QTemporaryDir>
 

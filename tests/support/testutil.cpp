@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace testutil {
 
 QStringList &ExpectedWarnings()
@@ -26,22 +28,27 @@ QString PageUrl(const QString &page)
     return QStringLiteral("http://test.nvk.test/") + page;
 }
 
-bool WaitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 bool Load(TEmbeddedWB &browser, const QString &page, int timeoutMs)
 {
     browser.Navigate(PageUrl(page));
     return WaitUntil([&] { return browser.ReadyState() == 4 && !browser.Busy(); }, timeoutMs);
+}
+
+bool LoadForTyping(TEmbeddedWB &browser, const QString &page,
+                   const std::function<void()> &pressProbeKey)
+{
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        if (!Load(browser, page))
+            return false;
+        browser.FocusBrowser();
+        RunInPage(browser, "window.probeKeys = 0; addEventListener('keyup', "
+                           "(e) => { if (e.isTrusted) ++probeKeys; }, true); 0");
+        pressProbeKey();
+        if (WaitUntil([&] { return RunInPage(browser, "String(probeKeys)") == "1"; }, 1000))
+            return true;
+        std::fprintf(stderr, "%s: the page took no key, loaded again\n", qPrintable(page));
+    }
+    return false;
 }
 
 QString RunInPage(TEmbeddedWB &browser, const QString &script)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "browser/errordisplay.h"
+#include "app/errordisplay.h"
+#include "tests/support/testwait.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,11 +25,17 @@ QString PageUrl(const QString &page);
 // The targets of the requests the test server received so far, in order.
 QStringList TestServerRequests();
 
-// Runs the event loop until the condition holds or the time runs out.
-bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = 15000);
-
 // Navigates and waits until the page is complete; false on time-out.
 bool Load(TEmbeddedWB &browser, const QString &page, int timeoutMs = 15000);
+
+// Loads a page the test then types into. On the offscreen platform the keys
+// delivered to the browser sometimes never reach a page loaded in it (seen
+// in about one run of a suite in four, for every key of the page): the
+// browser takes the focus, pressProbeKey presses a key that types nothing
+// (Shift), and the page is loaded again until it sees it. False when it
+// never does, or the page does not load.
+bool LoadForTyping(TEmbeddedWB &browser, const QString &page,
+                   const std::function<void()> &pressProbeKey);
 
 // Runs script in the page's main world and returns its result as text.
 QString RunInPage(TEmbeddedWB &browser, const QString &script);

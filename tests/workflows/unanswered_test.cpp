@@ -1,6 +1,6 @@
 // The workflows against a site whose pages never complete: each page wait
 // ends after its ten seconds and the workflow goes on with what is there.
-#include "tests/workflows/workflowtest.h"
+#include "tests/support/workflowtest.h"
 
 #include "workflows/adtables.h"
 

@@ -1,7 +1,8 @@
-#include "browser/messagepump.h"
+#include "waits/messagepump.h"
 #include "practice/practicesite.h"
-#include "tests/workflows/workflowtest.h"
+#include "tests/support/workflowtest.h"
 #include "workflows/adtables.h"
+#include "waits/quitwatcher.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,0 +1,19 @@
+#include "browser/armedtyping.h"
+
+#include "browser/filefieldtyping.h"
+
+TArmedTyping::TArmedTyping(TFileFieldTyping &typing, int32_t formIndex, int32_t elementIndex)
+    : typing_(typing)
+{
+    typing_.Arm(formIndex, elementIndex);
+}
+
+TArmedTyping::~TArmedTyping()
+{
+    typing_.Drop();
+}
+
+bool TArmedTyping::End()
+{
+    return typing_.Disarm();
+}
