@@ -2,8 +2,8 @@
 
 #include "automation/errors.h"
 #include "diagnostics/logging.h"
-#include "waits/messagepump.h"
 #include "journal/journal.h"
+#include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
 
 #include <QApplication>

@@ -1,15 +1,15 @@
 #include "app/frmmain.h"
 
+#include "app/errordisplay.h"
 #include "app/statusstrip.h"
 #include "browser/embeddedwb.h"
-#include "app/errordisplay.h"
 #include "diagnostics/logging.h"
-#include "waits/messagepump.h"
 #include "formauto/fieldlister.h"
 #include "formauto/fieldsetter.h"
 #include "journal/journal.h"
-#include "workflows/adworkflows.h"
+#include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
+#include "workflows/adworkflows.h"
 
 #include <QCloseEvent>
 #include <QFontInfo>
@@ -130,7 +130,8 @@ void TForm1::Bind(QPushButton *button, void (TForm1::*handler)())
     connect(button, &QPushButton::clicked, this, [this, button, handler] {
         ++runningHandlers_;
         TQuitWatcher::Instance().BeginWorkflow();
-        qCDebug(lcWorkflow) << "handler starts:" << button->objectName() << "depth" << runningHandlers_;
+        qCDebug(lcWorkflow) << "handler starts:" << button->objectName() << "depth"
+                            << runningHandlers_;
         Journal().BeginRun(button->text(), button->objectName());
         StatusStrip->BeginRun(button->text());
         LastShownError().clear();
@@ -142,14 +143,14 @@ void TForm1::Bind(QPushButton *button, void (TForm1::*handler)())
             const TBusyCursor busy;
             completed = RunGuarded([this, handler] { (this->*handler)(); });
         }
-        const char *how = QuitRequested()                             ? "closed"
+        const char *how = QuitRequested()                            ? "closed"
                           : TQuitWatcher::Instance().StopRequested() ? "stopped"
-                          : completed                                 ? "done"
-                                                                      : "error";
+                          : completed                                ? "done"
+                                                                     : "error";
         Journal().EndRun(how);
         StatusStrip->EndRun(QLatin1String(how), std::exchange(LastShownError(), QString()));
-        qCDebug(lcWorkflow) << "handler ends:" << button->objectName() << "depth" << runningHandlers_
-                            << how;
+        qCDebug(lcWorkflow) << "handler ends:" << button->objectName() << "depth"
+                            << runningHandlers_ << how;
         --runningHandlers_;
         TQuitWatcher::Instance().EndWorkflow();
     });

@@ -1,9 +1,9 @@
 #include "app/frmmain.h"
 #include "app/tapplication.h"
-#include "waits/messagepump.h"
 #include "journal/journal.h"
 #include "keys/keyplatform.h"
 #include "keys/qtkeyplatform.h"
+#include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
 
 #include <QCommandLineParser>

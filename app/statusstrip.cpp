@@ -87,8 +87,7 @@ void TStatusStrip::Show(const TRun &run)
     shown_ = run;
     bar_->setRange(0, std::max(run.Total, 1));
     bar_->setValue(run.Total > 0 ? std::min(run.Done, run.Total) : 0);
-    line_->setToolTip(run.Details.isEmpty() ? run.Text
-                                            : run.Text + QLatin1Char('\n') + Details());
+    line_->setToolTip(run.Details.isEmpty() ? run.Text : run.Text + QLatin1Char('\n') + Details());
     // Screen readers read the line's name: the whole of it, not what fits.
     line_->setAccessibleName(run.Text);
     ShowText();

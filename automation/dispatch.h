@@ -34,6 +34,6 @@ public:
     virtual HRESULT GetIDsOfNames(const std::u16string &name, DISPID &id) = 0;
     // Arguments come last first, as the caller built them. A by-reference
     // argument may be written through.
-    virtual HRESULT Invoke(DISPID id, TInvokeKind kind, std::vector<Variant> &args,
-                           Variant *result, TExcepInfo *excepInfo) = 0;
+    virtual HRESULT Invoke(DISPID id, TInvokeKind kind, std::vector<Variant> &args, Variant *result,
+                           TExcepInfo *excepInfo) = 0;
 };

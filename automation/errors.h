@@ -15,11 +15,11 @@ public:
     virtual const char *ClassName() const { return "Exception"; }
 };
 
-#define NVK_ERROR_CLASS(Name, Base)                                      \
-    class Name : public Base {                                           \
-    public:                                                              \
-        using Base::Base;                                                \
-        const char *ClassName() const override { return #Name; }         \
+#define NVK_ERROR_CLASS(Name, Base)                                                                \
+    class Name : public Base {                                                                     \
+    public:                                                                                        \
+        using Base::Base;                                                                          \
+        const char *ClassName() const override { return #Name; }                                   \
     }
 
 NVK_ERROR_CLASS(EAbort, Exception);
@@ -38,7 +38,8 @@ NVK_ERROR_CLASS(EOleError, Exception);
 class EOleSysError : public EOleError {
 public:
     EOleSysError(const std::string &message, int32_t errorCode)
-        : EOleError(message), errorCode_(errorCode) {}
+        : EOleError(message), errorCode_(errorCode)
+    {}
     const char *ClassName() const override { return "EOleSysError"; }
     int32_t ErrorCode() const { return errorCode_; }
 
@@ -52,7 +53,8 @@ public:
     EOleException(const std::string &message, int32_t errorCode, std::string source = {},
                   std::string helpFile = {})
         : EOleSysError(message, errorCode), source_(std::move(source)),
-          helpFile_(std::move(helpFile)) {}
+          helpFile_(std::move(helpFile))
+    {}
     const char *ClassName() const override { return "EOleException"; }
     const std::string &Source() const { return source_; }
     const std::string &HelpFile() const { return helpFile_; }

@@ -15,10 +15,9 @@ class TPageObject;
 
 // The base of the typed views of page objects (htmlinterfaces.h), for the
 // calls the tool makes on the document model with fixed member names. Taking
-// an object as one of these checks its DOM class in the page: an object of another class raises EIntfCastError
-// "Interface non supportée"; nothing (empty or null) gives a null reference
-// without error. A failed call raises EOleException with the page's
-// description.
+// an object as one of these checks its DOM class in the page: an object of another class raises
+// EIntfCastError "Interface non supportée"; nothing (empty or null) gives a null reference without
+// error. A failed call raises EOleException with the page's description.
 class THtmlInterface {
 public:
     bool IsNull() const { return !object_; }

@@ -12,10 +12,8 @@
 class IHTMLElementCollection : public THtmlInterface {
 public:
     IHTMLElementCollection() = default;
-    explicit IHTMLElementCollection(const Variant &value)
-        : THtmlInterface(value, "HTMLCollection")
-    {
-    }
+    explicit IHTMLElementCollection(const Variant &value) : THtmlInterface(value, "HTMLCollection")
+    {}
     int32_t length() const { return Get("length").ToInteger(); }
     Variant item(const Variant &name, const Variant &index) const
     {
@@ -60,10 +58,8 @@ public:
 class IHTMLSelectElement : public THtmlInterface {
 public:
     IHTMLSelectElement() = default;
-    explicit IHTMLSelectElement(const Variant &value)
-        : THtmlInterface(value, "HTMLSelectElement")
-    {
-    }
+    explicit IHTMLSelectElement(const Variant &value) : THtmlInterface(value, "HTMLSelectElement")
+    {}
     void set_value(const std::u16string &value) const { Put("value", Variant::FromText(value)); }
 };
 
@@ -72,7 +68,6 @@ public:
     IHTMLTextAreaElement() = default;
     explicit IHTMLTextAreaElement(const Variant &value)
         : THtmlInterface(value, "HTMLTextAreaElement")
-    {
-    }
+    {}
     void set_value(const std::u16string &value) const { Put("value", Variant::FromText(value)); }
 };

@@ -73,8 +73,8 @@ Variant DecodePageValue(const QJsonObject &value, TPageChannel *channel, const Q
     if (type == QLatin1String("str"))
         return Variant::FromText(v.toString().toStdU16String());
     if (type == QLatin1String("obj"))
-        return Variant::FromDispatch(std::make_shared<TPageObject>(
-            channel, docId, value.value(QLatin1String("h")).toInt()));
+        return Variant::FromDispatch(
+            std::make_shared<TPageObject>(channel, docId, value.value(QLatin1String("h")).toInt()));
     return Variant();
 }
 
@@ -93,8 +93,7 @@ HRESULT PageErrorStatus(const QJsonObject &error, TExcepInfo *excepInfo)
         if (excepInfo) {
             excepInfo->SCode = ole::DISP_E_EXCEPTION;
             excepInfo->Source = error.value(QLatin1String("name")).toString().toStdString();
-            excepInfo->Description =
-                error.value(QLatin1String("message")).toString().toStdString();
+            excepInfo->Description = error.value(QLatin1String("message")).toString().toStdString();
         }
         return ole::DISP_E_EXCEPTION;
     }
@@ -115,8 +114,7 @@ void RaisePageCallError(const std::string &member, const QJsonObject &error)
 
 TPageObject::TPageObject(TPageChannel *channel, QString docId, int handle)
     : channel_(channel), docId_(std::move(docId)), handle_(handle)
-{
-}
+{}
 
 TPageObject::~TPageObject()
 {
@@ -146,16 +144,16 @@ HRESULT TPageObject::Invoke(DISPID id, TInvokeKind kind, std::vector<Variant> &a
     for (auto arg = args.rbegin(); arg != args.rend(); ++arg)
         encoded.append(EncodeArgument(*arg, channel_));
     const QJsonObject answer = channel_->Request({{"op", "invoke"},
-                                                 {"doc", docId_},
-                                                 {"h", handle_},
-                                                 {"name", QString::fromStdU16String(*name)},
-                                                 {"kind", KindText(kind)},
-                                                 {"args", encoded}});
+                                                  {"doc", docId_},
+                                                  {"h", handle_},
+                                                  {"name", QString::fromStdU16String(*name)},
+                                                  {"kind", KindText(kind)},
+                                                  {"args", encoded}});
     if (!answer.value(QLatin1String("ok")).toBool())
         return PageErrorStatus(answer.value(QLatin1String("error")).toObject(), excepInfo);
     if (result)
         *result = DecodePageValue(answer.value(QLatin1String("value")).toObject(), channel_,
-                              answer.value(QLatin1String("doc")).toString());
+                                  answer.value(QLatin1String("doc")).toString());
     return ole::S_OK;
 }
 

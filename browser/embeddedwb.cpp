@@ -4,13 +4,13 @@
 
 #include "automation/errors.h"
 #include "automation/latebound.h"
+#include "automation/pageobject.h"
+#include "browser/pagebridge.h"
+#include "browser/webpage.h"
 #include "diagnostics/logging.h"
 #include "waits/messagepump.h"
-#include "browser/pagebridge.h"
-#include "automation/pageobject.h"
-#include "waits/tickclock.h"
-#include "browser/webpage.h"
 #include "waits/quitwatcher.h"
+#include "waits/tickclock.h"
 #include "waits/waitaccount.h"
 
 #include <QChildEvent>
@@ -95,7 +95,8 @@ bool TEmbeddedWB::WaitForPage(uint32_t TimeOut)
     while (!beingDestroyed_ && ReadProperty(DISPID_READYSTATE).ToInteger() != 4) {
         if (OnBusyWait)
             OnBusyWait(this, Start, TimeOut, Cancel);
-        Aborted = Cancel || (TimeOut > 0 && static_cast<uint32_t>(GetTickCount() - Start) > TimeOut);
+        Aborted =
+            Cancel || (TimeOut > 0 && static_cast<uint32_t>(GetTickCount() - Start) > TimeOut);
         if (Aborted)
             break;
         if (Stopping())

@@ -87,16 +87,15 @@ void TLoadState::OnLoadingChanged(const QWebEngineLoadingInfo &info)
         break;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadStoppedStatus:
-    case QWebEngineLoadingInfo::LoadFailedStatus:
-        {
-            // The engine gives the answer's HTTP status as the code of its
-            // own domain, whether the load succeeded or not.
-            const bool answered = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
-            QString error;
-            if (!answered && info.status() != QWebEngineLoadingInfo::LoadSucceededStatus)
-                error = info.errorString().isEmpty() ? QStringLiteral("stopped") : info.errorString();
-            Journal().Navigation(info.url(), answered ? info.errorCode() : 0, error);
-        }
+    case QWebEngineLoadingInfo::LoadFailedStatus: {
+        // The engine gives the answer's HTTP status as the code of its
+        // own domain, whether the load succeeded or not.
+        const bool answered = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
+        QString error;
+        if (!answered && info.status() != QWebEngineLoadingInfo::LoadSucceededStatus)
+            error = info.errorString().isEmpty() ? QStringLiteral("stopped") : info.errorString();
+        Journal().Navigation(info.url(), answered ? info.errorCode() : 0, error);
+    }
         busy_ = false;
         if (awaitingDocument_) {
             awaitingDocument_ = false;

@@ -192,8 +192,8 @@ void TPageBridge::TakeReleases(QJsonObject &request)
     for (int h : pendingReleases_)
         handles.append(h);
     pendingReleases_.clear();
-    request.insert(QStringLiteral("free"),
-                   QJsonObject{{QStringLiteral("doc"), DocumentId()}, {QStringLiteral("handles"), handles}});
+    request.insert(QStringLiteral("free"), QJsonObject{{QStringLiteral("doc"), DocumentId()},
+                                                       {QStringLiteral("handles"), handles}});
 }
 
 QJsonObject TPageBridge::Request(QJsonObject request)
@@ -222,11 +222,11 @@ QJsonObject TPageBridge::RoundTrip(const QJsonObject &original)
     QEventLoop loop;
     call->loop = &loop;
     page_->runJavaScript(RequestScript(request), kWorldId, [call](const QVariant &value) {
-            call->answered = true;
-            call->value = value;
-            if (call->loop)
-                call->loop->quit();
-        });
+        call->answered = true;
+        call->value = value;
+        if (call->loop)
+            call->loop->quit();
+    });
 
     bool timedOut = false;
     bool pageDestroyed = false;

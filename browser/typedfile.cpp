@@ -130,7 +130,8 @@ TAttachableFile ReadAttachableFile(const QString &typed)
     QByteArray data(qsizetype(status.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < data.size()) {
-        const ssize_t got = ::read(descriptor.fd, data.data() + filled, size_t(data.size() - filled));
+        const ssize_t got =
+            ::read(descriptor.fd, data.data() + filled, size_t(data.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {

@@ -1,19 +1,15 @@
 #include "browser/webpage.h"
 
+#include "browser/pagebridge.h"
 #include "diagnostics/logging.h"
 #include "waits/quitwatcher.h"
-#include "browser/pagebridge.h"
 
 #include <QCoreApplication>
 
-TWebPage::TWebPage(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent)
-{
-}
+TWebPage::TWebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
 
-void TWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level,
-                                        const QString &message, int lineNumber,
-                                        const QString &sourceId)
+void TWebPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                        int lineNumber, const QString &sourceId)
 {
     if (bridge_ && bridge_->HandleConsoleMessage(message))
         return;
@@ -56,8 +52,9 @@ bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, boo
         // followed) leaves its complete state as soon as the engine takes
         // the request, so that a page wait right after the click waits for
         // the new page. A move within the same document loads nothing.
-        const bool sameDocument = url.hasFragment() && url.adjusted(QUrl::RemoveFragment) ==
-                                                           this->url().adjusted(QUrl::RemoveFragment);
+        const bool sameDocument =
+            url.hasFragment() &&
+            url.adjusted(QUrl::RemoveFragment) == this->url().adjusted(QUrl::RemoveFragment);
         if (accepted && isMainFrame && !sameDocument && bridge_)
             bridge_->BeginNavigation();
         return accepted;

@@ -22,15 +22,14 @@ public:
     // file and no dialog: the keys the tool types give the page the user
     // activation it needs to ask. Otherwise the user's own click on a file
     // field opens the desktop's file dialog, through FileDialog.
-    using TFileDialog = std::function<QStringList(FileSelectionMode mode, const QStringList &oldFiles,
-                                                  const QStringList &acceptedMimeTypes)>;
+    using TFileDialog = std::function<QStringList(
+        FileSelectionMode mode, const QStringList &oldFiles, const QStringList &acceptedMimeTypes)>;
     TFileDialog FileDialog;
 
 signals:
     // Every console message of the page's own scripts, for whoever watches
     // (tests fail on page errors); the user never sees them.
-    void consoleMessage(int level, const QString &message, int lineNumber,
-                        const QString &sourceId);
+    void consoleMessage(int level, const QString &message, int lineNumber, const QString &sourceId);
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
@@ -39,8 +38,7 @@ protected:
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &msg) override;
     bool javaScriptPrompt(const QUrl &securityOrigin, const QString &msg,
                           const QString &defaultValue, QString *result) override;
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type,
-                                 bool isMainFrame) override;
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
                             const QStringList &acceptedMimeTypes) override;

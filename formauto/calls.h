@@ -11,7 +11,8 @@ inline const TCallDesc Forms{TInvokeKind::Method, {}, "forms"};
 inline const TCallDesc All{TInvokeKind::Method, {}, "all"};
 
 // One call that wants its result.
-inline Variant Get(const Variant &target, const TCallDesc &desc, const std::vector<TCallArg> &args = {})
+inline Variant Get(const Variant &target, const TCallDesc &desc,
+                   const std::vector<TCallArg> &args = {})
 {
     Variant result;
     LateBoundCall(&result, target, desc, args);

@@ -1,12 +1,12 @@
 #include "formauto/fieldlister.h"
 
-#include "browser/embeddedwb.h"
 #include "automation/errors.h"
+#include "browser/embeddedwb.h"
 #include "diagnostics/logging.h"
-#include "waits/messagepump.h"
 #include "formauto/calls.h"
 #include "formauto/formlookup.h"
 #include "formauto/formscan.h"
+#include "waits/messagepump.h"
 
 #include <QPlainTextEdit>
 

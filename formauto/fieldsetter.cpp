@@ -1,13 +1,13 @@
 #include "formauto/fieldsetter.h"
 
-#include "browser/embeddedwb.h"
 #include "automation/errors.h"
-#include "waits/messagepump.h"
-#include "waits/tickclock.h"
 #include "automation/pagechannel.h"
 #include "automation/pageobject.h"
+#include "browser/embeddedwb.h"
 #include "formauto/calls.h"
+#include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
+#include "waits/tickclock.h"
 
 #include <QJsonObject>
 

@@ -1,7 +1,7 @@
 #include "formauto/formlookup.h"
 
-#include "browser/embeddedwb.h"
 #include "automation/errors.h"
+#include "browser/embeddedwb.h"
 #include "formauto/calls.h"
 #include "formauto/formscan.h"
 
@@ -28,7 +28,8 @@ bool FindFormElement(TEmbeddedWB &Control, const std::string &ElementType,
     // The page sends the elements whose name may match, in document order,
     // up to the first one that cannot be read; the names and types are
     // compared here, as the element-by-element walk compares them.
-    const std::optional<TFormScan> scan = TFormScan::Run(Control, QStringLiteral("find"), ElementName);
+    const std::optional<TFormScan> scan =
+        TFormScan::Run(Control, QStringLiteral("find"), ElementName);
     if (!scan || !scan->HasForms())
         return false;
     for (const QJsonValue &candidate : scan->Candidates()) {

@@ -1,9 +1,9 @@
 #include "formauto/formscan.h"
 
-#include "browser/embeddedwb.h"
 #include "automation/errors.h"
 #include "automation/pagechannel.h"
 #include "automation/pageobject.h"
+#include "browser/embeddedwb.h"
 #include "formauto/calls.h"
 
 std::optional<TDocumentAnswer> AskDocument(TEmbeddedWB &Control, QJsonObject Request,
@@ -48,8 +48,7 @@ std::optional<TFormScan> TFormScan::Run(TEmbeddedWB &Control, const QString &Wha
 
 TFormScan::TFormScan(QJsonObject Answer, TPageChannel *Channel, QString DocId)
     : answer_(std::move(Answer)), channel_(Channel), docId_(std::move(DocId))
-{
-}
+{}
 
 Variant TFormScan::Value(const QJsonValue &Step) const
 {

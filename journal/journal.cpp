@@ -101,8 +101,9 @@ QString TJournal::Concealed(QString text) const
 
 void TJournal::BeginRun(const QString &workflow, const QString &button)
 {
-    runs_.push_back({QStringLiteral("%1.%2").arg(QCoreApplication::applicationPid()).arg(++runsBegun_),
-                     workflow});
+    runs_.push_back(
+        {QStringLiteral("%1.%2").arg(QCoreApplication::applicationPid()).arg(++runsBegun_),
+         workflow});
     Write("start", {{"workflow", workflow}, {"button", button}});
 }
 
@@ -155,10 +156,9 @@ void TJournal::Write(const char *event, std::vector<std::pair<const char *, QJso
 {
     if (!Writing())
         return;
-    QByteArray line = "{\"time\":" +
-                      Encoded(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)) +
-                      ",\"run\":" + Encoded(runs_.back().id) + ",\"event\":" +
-                      Encoded(QLatin1String(event));
+    QByteArray line =
+        "{\"time\":" + Encoded(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)) +
+        ",\"run\":" + Encoded(runs_.back().id) + ",\"event\":" + Encoded(QLatin1String(event));
     for (auto &[key, value] : fields) {
         if (value.isString())
             value = Concealed(value.toString());
@@ -244,8 +244,10 @@ void TJournal::Fail(int error)
 {
     if (std::exchange(warned_, true))
         return;
-    std::fprintf(stderr, "nvk: warning: the journal %s cannot be written (%s); the workflows go on without it\n",
-                 qPrintable(QDir::toNativeSeparators(path_)), std::strerror(error));
+    std::fprintf(
+        stderr,
+        "nvk: warning: the journal %s cannot be written (%s); the workflows go on without it\n",
+        qPrintable(QDir::toNativeSeparators(path_)), std::strerror(error));
 }
 
 TJournal &Journal()

@@ -9,6 +9,7 @@ using KeyRow = TKeyboardLayout::KeyRow;
 // Keys whose place and meaning do not depend on the layout. Virtual keys of
 // the navigation block report their scan code without the 0xE0 prefix, as
 // translation type 0 does. Print (0x2A) has no scan code.
+// clang-format off
 constexpr KeyRow CommonKeys[] = {
     {0x03, 0x46}, {0x08, 0x0E, U'\b'}, {0x09, 0x0F, U'\t'}, {0x0C, 0x4C},
     {0x0D, 0x1C, U'\r', 0, U'\n'}, {0x10, 0x2A}, {0x11, 0x1D}, {0x12, 0x38},
@@ -20,6 +21,7 @@ constexpr KeyRow CommonKeys[] = {
     {0x79, 0x44}, {0x7A, 0x57}, {0x7B, 0x58}, {0x7C, 0x64}, {0x7D, 0x65},
     {0x7E, 0x66}, {0x7F, 0x67}, {0x90, 0x45}, {0x91, 0x46},
 };
+// clang-format on
 
 // A letter key: lower case alone, upper case with Shift.
 constexpr KeyRow Letter(char Upper, uint8_t ScanCode)
@@ -57,6 +59,7 @@ TKeyboardLayout::TKeyboardLayout(std::string Name, std::initializer_list<KeyRow>
 
 const TKeyboardLayout &TKeyboardLayout::UnitedStates()
 {
+    // clang-format off
     static const TKeyboardLayout Layout(
         "US",
         {
@@ -91,12 +94,14 @@ const TKeyboardLayout &TKeyboardLayout::UnitedStates()
             {0xBE, 0x34, U'.', U'>'},
             {0xBF, 0x35, U'/', U'?'},
         });
+    // clang-format on
     return Layout;
 }
 
 const TKeyboardLayout &TKeyboardLayout::French()
 {
     // AZERTY: the digits need Shift, and "\" is AltGr+8.
+    // clang-format off
     static const TKeyboardLayout Layout(
         "French",
         {
@@ -133,6 +138,7 @@ const TKeyboardLayout &TKeyboardLayout::French()
             {0xBF, 0x34, U':', U'/'},
             {0xDF, 0x35, U'!', U'§'},
         });
+    // clang-format on
     return Layout;
 }
 

@@ -36,5 +36,5 @@ private:
 };
 
 // Page Up to Down (33 to 40), Insert (45) and Delete (46).
-inline constexpr TVirtualKeySet ExtendedKeySet{0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
-                                              0x27, 0x28, 0x2D, 0x2E};
+inline constexpr TVirtualKeySet ExtendedKeySet{0x21, 0x22, 0x23, 0x24, 0x25,
+                                               0x26, 0x27, 0x28, 0x2D, 0x2E};

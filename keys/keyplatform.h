@@ -33,7 +33,8 @@ public:
     virtual ~TKeyPlatform() = default;
 
     // Adds one key transition to the keyboard input stream.
-    virtual void keybd_event(uint8_t bVk, uint8_t bScan, uint32_t dwFlags, uintptr_t dwExtraInfo) = 0;
+    virtual void keybd_event(uint8_t bVk, uint8_t bScan, uint32_t dwFlags,
+                             uintptr_t dwExtraInfo) = 0;
     // The key's scan code for translation type 0; other types give 0.
     virtual unsigned MapVirtualKeyA(unsigned uCode, unsigned uMapType) = 0;
     // The key and shift state (bit 0 Shift, bit 1 Ctrl, bit 2 Alt in the high
@@ -48,8 +49,8 @@ public:
     // is left.
     virtual void DispatchKeyMessages() = 0;
     // A modal box with the text under the caption; returns the button pressed.
-    virtual int MessageBoxA(const void *hWnd, const std::string &lpText, const std::string &lpCaption,
-                            unsigned uType) = 0;
+    virtual int MessageBoxA(const void *hWnd, const std::string &lpText,
+                            const std::string &lpCaption, unsigned uType) = 0;
 };
 
 // The platform that SendKeys uses when none is given. The application installs

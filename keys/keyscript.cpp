@@ -32,8 +32,7 @@ class TKeyScript {
 public:
     TKeyScript(TKeyPlatform &Platform, bool PumpKeyMessages)
         : platform_(Platform), PumpKeyMessages(PumpKeyMessages)
-    {
-    }
+    {}
 
     bool Run(std::string_view Keys);
 
@@ -201,7 +200,8 @@ void TKeyScript::PressVirtualKey(uint8_t VirtualKey, uint16_t Count, bool Releas
 
     const auto ScanCode =
         static_cast<uint8_t>(platform_.MapVirtualKeyA(VirtualKey, TKeyPlatform::MAPVK_VK_TO_VSC));
-    const uint32_t Extended = ExtendedKeySet.Contains(VirtualKey) ? TKeyPlatform::KEYEVENTF_EXTENDEDKEY : 0;
+    const uint32_t Extended =
+        ExtendedKeySet.Contains(VirtualKey) ? TKeyPlatform::KEYEVENTF_EXTENDEDKEY : 0;
     for (uint16_t i = 0; i < Count; ++i) {
         SendKeyEvent(VirtualKey, ScanCode, Extended);
         if (Release)

@@ -24,32 +24,57 @@ QEvent::Type DeliveryEventType()
 int NamedQtKey(uint8_t VirtualKey)
 {
     switch (VirtualKey) {
-    case 0x03: return Qt::Key_Cancel;
-    case 0x08: return Qt::Key_Backspace;
-    case 0x09: return Qt::Key_Tab;
-    case 0x0C: return Qt::Key_Clear;
-    case 0x0D: return Qt::Key_Return;
-    case 0x10: return Qt::Key_Shift;
-    case 0x11: return Qt::Key_Control;
-    case 0x12: return Qt::Key_Alt;
-    case 0x14: return Qt::Key_CapsLock;
-    case 0x1B: return Qt::Key_Escape;
-    case 0x21: return Qt::Key_PageUp;
-    case 0x22: return Qt::Key_PageDown;
-    case 0x23: return Qt::Key_End;
-    case 0x24: return Qt::Key_Home;
-    case 0x25: return Qt::Key_Left;
-    case 0x26: return Qt::Key_Up;
-    case 0x27: return Qt::Key_Right;
-    case 0x28: return Qt::Key_Down;
+    case 0x03:
+        return Qt::Key_Cancel;
+    case 0x08:
+        return Qt::Key_Backspace;
+    case 0x09:
+        return Qt::Key_Tab;
+    case 0x0C:
+        return Qt::Key_Clear;
+    case 0x0D:
+        return Qt::Key_Return;
+    case 0x10:
+        return Qt::Key_Shift;
+    case 0x11:
+        return Qt::Key_Control;
+    case 0x12:
+        return Qt::Key_Alt;
+    case 0x14:
+        return Qt::Key_CapsLock;
+    case 0x1B:
+        return Qt::Key_Escape;
+    case 0x21:
+        return Qt::Key_PageUp;
+    case 0x22:
+        return Qt::Key_PageDown;
+    case 0x23:
+        return Qt::Key_End;
+    case 0x24:
+        return Qt::Key_Home;
+    case 0x25:
+        return Qt::Key_Left;
+    case 0x26:
+        return Qt::Key_Up;
+    case 0x27:
+        return Qt::Key_Right;
+    case 0x28:
+        return Qt::Key_Down;
     case 0x2A:
-    case 0x2C: return Qt::Key_Print;
-    case 0x2D: return Qt::Key_Insert;
-    case 0x2E: return Qt::Key_Delete;
-    case 0x2F: return Qt::Key_Help;
-    case 0x90: return Qt::Key_NumLock;
-    case 0x91: return Qt::Key_ScrollLock;
-    default: break;
+    case 0x2C:
+        return Qt::Key_Print;
+    case 0x2D:
+        return Qt::Key_Insert;
+    case 0x2E:
+        return Qt::Key_Delete;
+    case 0x2F:
+        return Qt::Key_Help;
+    case 0x90:
+        return Qt::Key_NumLock;
+    case 0x91:
+        return Qt::Key_ScrollLock;
+    default:
+        break;
     }
     if (VirtualKey >= 0x70 && VirtualKey <= 0x87)
         return Qt::Key_F1 + (VirtualKey - 0x70);
@@ -78,17 +103,28 @@ quint32 XkbKeyCode(uint8_t VirtualKey, uint8_t ScanCode, uint32_t Flags)
 {
     if (Flags & TKeyPlatform::KEYEVENTF_EXTENDEDKEY) {
         switch (VirtualKey) {
-        case 0x24: return 102 + 8;
-        case 0x26: return 103 + 8;
-        case 0x21: return 104 + 8;
-        case 0x25: return 105 + 8;
-        case 0x27: return 106 + 8;
-        case 0x23: return 107 + 8;
-        case 0x28: return 108 + 8;
-        case 0x22: return 109 + 8;
-        case 0x2D: return 110 + 8;
-        case 0x2E: return 111 + 8;
-        default: break;
+        case 0x24:
+            return 102 + 8;
+        case 0x26:
+            return 103 + 8;
+        case 0x21:
+            return 104 + 8;
+        case 0x25:
+            return 105 + 8;
+        case 0x27:
+            return 106 + 8;
+        case 0x23:
+            return 107 + 8;
+        case 0x28:
+            return 108 + 8;
+        case 0x22:
+            return 109 + 8;
+        case 0x2D:
+            return 110 + 8;
+        case 0x2E:
+            return 111 + 8;
+        default:
+            break;
         }
     }
     return ScanCode == 0 ? 0 : ScanCode + 8u;
@@ -106,8 +142,8 @@ TQtKeyPlatform::TQtKeyPlatform(const TKeyboardLayout &Layout, QObject *Parent)
 
 int TQtKeyPlatform::ShowMessageBox(const std::string &Text, const std::string &Caption, unsigned)
 {
-    QMessageBox Box(QMessageBox::NoIcon, QString::fromStdString(Caption), QString::fromStdString(Text),
-                    QMessageBox::Ok);
+    QMessageBox Box(QMessageBox::NoIcon, QString::fromStdString(Caption),
+                    QString::fromStdString(Text), QMessageBox::Ok);
     Box.exec();
     return IDOK;
 }
@@ -146,8 +182,8 @@ void TQtKeyPlatform::DispatchKeyMessages()
     DeliverWaitingEvents();
 }
 
-int TQtKeyPlatform::MessageBoxA(const void *, const std::string &lpText, const std::string &lpCaption,
-                               unsigned uType)
+int TQtKeyPlatform::MessageBoxA(const void *, const std::string &lpText,
+                                const std::string &lpCaption, unsigned uType)
 {
     return showMessageBox_(lpText, lpCaption, uType);
 }
@@ -163,7 +199,7 @@ bool TQtKeyPlatform::event(QEvent *Event)
 }
 
 std::unique_ptr<QKeyEvent> TQtKeyPlatform::MakeKeyEvent(uint8_t VirtualKey, uint8_t ScanCode,
-                                                       uint32_t Flags) const
+                                                        uint32_t Flags) const
 {
     const unsigned State = ModifierState();
     const char32_t Character = Layout().Character(VirtualKey, State);

@@ -55,7 +55,8 @@ protected:
     bool event(QEvent *Event) override;
 
 private:
-    std::unique_ptr<QKeyEvent> MakeKeyEvent(uint8_t VirtualKey, uint8_t ScanCode, uint32_t Flags) const;
+    std::unique_ptr<QKeyEvent> MakeKeyEvent(uint8_t VirtualKey, uint8_t ScanCode,
+                                            uint32_t Flags) const;
     void DeliverWaitingEvents();
 
     std::deque<std::unique_ptr<QKeyEvent>> waitingEvents_;

@@ -22,23 +22,24 @@ struct Choices {
     std::string departementsJson;
 };
 
-Options pairs(const QJsonArray& array)
+Options pairs(const QJsonArray &array)
 {
     Options out;
-    for (const QJsonValue& item : array) {
+    for (const QJsonValue &item : array) {
         const QJsonArray pair = item.toArray();
         out.emplace_back(pair.at(0).toString().toStdString(), pair.at(1).toString().toStdString());
     }
     return out;
 }
 
-const Choices& choices()
+const Choices &choices()
 {
     static const Choices loaded = [] {
         Choices c;
-        const QJsonObject root = QJsonDocument::fromJson(PageTemplate::resource("choices.json")).object();
+        const QJsonObject root =
+            QJsonDocument::fromJson(PageTemplate::resource("choices.json")).object();
         QJsonObject byRegion;
-        for (const QJsonValue& value : root.value("regions").toArray()) {
+        for (const QJsonValue &value : root.value("regions").toArray()) {
             const QJsonObject region = value.toObject();
             const std::string code = region.value("code").toString().toStdString();
             c.regions.emplace_back(code, region.value("label").toString().toStdString());
@@ -60,11 +61,11 @@ const Choices& choices()
     return loaded;
 }
 
-std::string optionList(const std::string& prompt, const Options& options,
-                       const std::string& chosen, bool codeInLabel = false)
+std::string optionList(const std::string &prompt, const Options &options, const std::string &chosen,
+                       bool codeInLabel = false)
 {
     std::string out = "<option value=\"\">" + PageTemplate::escape(prompt) + "</option>";
-    for (const auto& [code, label] : options) {
+    for (const auto &[code, label] : options) {
         out += "<option value=\"" + PageTemplate::escape(code) + '"';
         if (code == chosen) {
             out += " selected";
@@ -74,20 +75,19 @@ std::string optionList(const std::string& prompt, const Options& options,
     return out;
 }
 
-std::string photoList(const AdFormView& view)
+std::string photoList(const AdFormView &view)
 {
     if (view.photos.empty()) {
         return {};
     }
     std::string items;
     for (std::size_t i = 0; i < view.photos.size(); ++i) {
-        const PhotoInfo& photo = view.photos[i];
+        const PhotoInfo &photo = view.photos[i];
         items += PageTemplate::render(
-            "photo-item.html",
-            {{"src", "/ai/photos/" + view.draft + "/" + std::to_string(i + 1)},
-             {"number", std::to_string(i + 1)},
-             {"file_name", photo.fileName},
-             {"size", formatSize(photo.size)}});
+            "photo-item.html", {{"src", "/ai/photos/" + view.draft + "/" + std::to_string(i + 1)},
+                                {"number", std::to_string(i + 1)},
+                                {"file_name", photo.fileName},
+                                {"size", formatSize(photo.size)}});
     }
     const std::size_t n = view.photos.size();
     return PageTemplate::render(
@@ -98,26 +98,26 @@ std::string photoList(const AdFormView& view)
 
 } // namespace
 
-const std::vector<std::string>& AdFormPage::fieldNames()
+const std::vector<std::string> &AdFormPage::fieldNames()
 {
     static const std::vector<std::string> names{
-        "region", "dpt_code", "zipcode", "category", "company_ad", "SIREN",
-        "name", "email", "phone", "subject", "custom_ref", "regdate",
-        "mileage", "fuel", "gearbox", "body", "price"};
+        "region",  "dpt_code", "zipcode", "category", "company_ad", "SIREN",
+        "name",    "email",    "phone",   "subject",  "custom_ref", "regdate",
+        "mileage", "fuel",     "gearbox", "body",     "price"};
     return names;
 }
 
-std::vector<std::pair<std::string, std::string>> AdFormPage::departements(const std::string& region)
+std::vector<std::pair<std::string, std::string>> AdFormPage::departements(const std::string &region)
 {
-    const auto& all = choices().departements;
+    const auto &all = choices().departements;
     const auto it = all.find(region);
     return it == all.end() ? Options{} : it->second;
 }
 
-std::string AdFormPage::render(const AdFormView& view)
+std::string AdFormPage::render(const AdFormView &view)
 {
-    const Choices& c = choices();
-    auto value = [&](const std::string& name) {
+    const Choices &c = choices();
+    auto value = [&](const std::string &name) {
         const auto it = view.values.find(name);
         return it == view.values.end() ? std::string() : it->second;
     };
@@ -126,23 +126,27 @@ std::string AdFormPage::render(const AdFormView& view)
     const Options dpts = departements(region);
 
     PageTemplate::Values values;
-    for (const std::string& name : fieldNames()) {
+    for (const std::string &name : fieldNames()) {
         values[name] = value(name);
     }
     values["ca"] = view.ca;
     values["draft"] = view.draft;
     const bool onChange = view.photoUpload == PhotoUpload::Change;
-    values["upload_mode"] = onChange ? "change" : view.photoUpload == PhotoUpload::Script ? "script" : "form";
+    values["upload_mode"] = onChange                                  ? "change"
+                            : view.photoUpload == PhotoUpload::Script ? "script"
+                                                                      : "form";
     values["upload_button"] = onChange ? "Terminer" : "Envoyer la photo";
     values["search_trap"] = view.searchTrap ? " data-trap" : "";
     values["banner"] = view.bannerKind.empty()
-        ? std::string()
-        : PageTemplate::render("banner.html", {{"kind", view.bannerKind}, {"text", view.bannerText}});
+                           ? std::string()
+                           : PageTemplate::render("banner.html", {{"kind", view.bannerKind},
+                                                                  {"text", view.bannerText}});
     values["region_options"] = optionList("« Choisissez la région »", c.regions, region);
     values["dpt_options"] = optionList(dpts.empty() ? "« Choisissez d'abord la région »"
                                                     : "« Choisissez le département »",
                                        dpts, value("dpt_code"), true);
-    values["category_options"] = optionList("« Choisissez la catégorie »", c.categories, value("category"));
+    values["category_options"] =
+        optionList("« Choisissez la catégorie »", c.categories, value("category"));
     values["fuel_options"] = optionList("« Choisissez »", c.fuels, value("fuel"));
     values["gearbox_options"] = optionList("« Choisissez »", c.gearboxes, value("gearbox"));
     values["private_checked"] = company ? "" : " checked";

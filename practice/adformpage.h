@@ -39,13 +39,13 @@ class AdFormPage {
 public:
     // The names of the form's fields that the site keeps from one page to
     // the next, in the order of the form.
-    static const std::vector<std::string>& fieldNames();
+    static const std::vector<std::string> &fieldNames();
 
-    static std::string render(const AdFormView& view);
+    static std::string render(const AdFormView &view);
 
     // The departments of a region, as {code, label} pairs; empty for an
     // unknown region.
-    static std::vector<std::pair<std::string, std::string>> departements(const std::string& region);
+    static std::vector<std::pair<std::string, std::string>> departements(const std::string &region);
 };
 
 } // namespace practice

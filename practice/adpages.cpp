@@ -13,13 +13,13 @@ namespace {
 
 constexpr std::string_view deleteTitle = "Supprimer une annonce";
 
-std::string adHref(const std::string& ca, const std::string& id, bool deletion)
+std::string adHref(const std::string &ca, const std::string &id, bool deletion)
 {
-    return "/ai?ca=" + ca + "&id=" + httplib::detail::encode_query_param(id)
-        + (deletion ? "&cmd=delete" : "");
+    return "/ai?ca=" + ca + "&id=" + httplib::detail::encode_query_param(id) +
+           (deletion ? "&cmd=delete" : "");
 }
 
-PageTemplate::Values adValues(const Ad& ad, const std::string& ca)
+PageTemplate::Values adValues(const Ad &ad, const std::string &ca)
 {
     return {{"id", ad.id},
             {"title", ad.title},
@@ -34,10 +34,7 @@ PageTemplate::Values adValues(const Ad& ad, const std::string& ca)
 
 } // namespace
 
-AdPages::AdPages(AdStore& ads)
-    : ads_(ads)
-{
-}
+AdPages::AdPages(AdStore &ads) : ads_(ads) {}
 
 Reply AdPages::home()
 {
@@ -46,12 +43,12 @@ Reply AdPages::home()
     return Reply::page(200, "Accueil", content, QJsonObject{{"event", "view"}, {"page", "home"}});
 }
 
-Reply AdPages::list(const httplib::Request& request)
+Reply AdPages::list(const httplib::Request &request)
 {
     const std::string query = param(request, "q");
     std::string rows;
     std::size_t count = 0;
-    for (const Ad& ad : ads_.published()) {
+    for (const Ad &ad : ads_.published()) {
         const std::string haystack = lower(ad.title + ' ' + ad.city + ' ' + ad.id);
         if (!query.empty() && haystack.find(lower(query)) == std::string::npos) {
             continue;
@@ -61,16 +58,16 @@ Reply AdPages::list(const httplib::Request& request)
         rows += PageTemplate::render("ad-row.html", values);
         ++count;
     }
-    const std::string countText = count == 0 ? "Aucune annonce."
-        : count == 1                         ? "1 annonce."
-                                             : std::to_string(count) + " annonces.";
-    const std::string content =
-        PageTemplate::render("ads.html", {{"query", query}, {"count_text", countText}, {"rows", rows}});
+    const std::string countText = count == 0   ? "Aucune annonce."
+                                  : count == 1 ? "1 annonce."
+                                               : std::to_string(count) + " annonces.";
+    const std::string content = PageTemplate::render(
+        "ads.html", {{"query", query}, {"count_text", countText}, {"rows", rows}});
     return Reply::page(200, "Nos annonces", content,
                        QJsonObject{{"event", "view"}, {"page", "ads"}, {"count", qint64(count)}});
 }
 
-Reply AdPages::show(const httplib::Request& request)
+Reply AdPages::show(const httplib::Request &request)
 {
     bool valid = false;
     const std::string ca = regionSection(request, &valid);
@@ -79,7 +76,8 @@ Reply AdPages::show(const httplib::Request& request)
     }
     const std::string cmd = param(request, "cmd");
     if (cmd != "" && cmd != "view" && cmd != "delete") {
-        return Reply::error(400, "Commande inconnue", "Cette page ne connaît pas la commande « " + cmd + " ».",
+        return Reply::error(400, "Commande inconnue",
+                            "Cette page ne connaît pas la commande « " + cmd + " ».",
                             "bad_command");
     }
     const bool deletion = cmd == "delete";
@@ -93,12 +91,13 @@ Reply AdPages::show(const httplib::Request& request)
     }
     event.insert("known", true);
     if (deletion) {
-        return Reply::page(200, deleteTitle, PageTemplate::render("delete.html", adValues(*ad, ca)), event);
+        return Reply::page(200, deleteTitle, PageTemplate::render("delete.html", adValues(*ad, ca)),
+                           event);
     }
     return Reply::page(200, ad->title, PageTemplate::render("ad.html", adValues(*ad, ca)), event);
 }
 
-Reply AdPages::deletionStep(const httplib::Request& request)
+Reply AdPages::deletionStep(const httplib::Request &request)
 {
     bool valid = false;
     const std::string ca = regionSection(request, &valid);
@@ -123,8 +122,8 @@ Reply AdPages::deletionStep(const httplib::Request& request)
         return Reply::page(200, deleteTitle, PageTemplate::render("password.html", values), event);
     }
     if (step != "password") {
-        return Reply::error(400, "Étape inconnue", "La suppression ne connaît pas l'étape « " + step + " ».",
-                            "bad_step");
+        return Reply::error(400, "Étape inconnue",
+                            "La suppression ne connaît pas l'étape « " + step + " ».", "bad_step");
     }
 
     const bool passwordOk = ads_.passwordMatches(param(request, "passwd"));
@@ -150,15 +149,15 @@ Reply AdPages::deletionStep(const httplib::Request& request)
     if (!removed) {
         return unknownAd(id, event);
     }
-    return Reply::page(200, "Annonce supprimée", PageTemplate::render("deleted.html", adValues(*removed, ca)),
-                       event);
+    return Reply::page(200, "Annonce supprimée",
+                       PageTemplate::render("deleted.html", adValues(*removed, ca)), event);
 }
 
-Reply AdPages::unknownAd(const std::string& id, QJsonObject event)
+Reply AdPages::unknownAd(const std::string &id, QJsonObject event)
 {
     event.insert("known", false);
-    return Reply::page(unknownAdStatus, "Annonce introuvable", PageTemplate::render("no-ad.html", {{"id", id}}),
-                       event);
+    return Reply::page(unknownAdStatus, "Annonce introuvable",
+                       PageTemplate::render("no-ad.html", {{"id", id}}), event);
 }
 
 } // namespace practice

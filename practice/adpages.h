@@ -14,17 +14,17 @@ public:
     // exist, the way the real site does.
     static constexpr int unknownAdStatus = 404;
 
-    explicit AdPages(AdStore& ads);
+    explicit AdPages(AdStore &ads);
 
-    Reply home();                                   // GET /
-    Reply list(const httplib::Request& request);    // GET /annonces
-    Reply show(const httplib::Request& request);    // GET /ai?ca=..&id=N[&cmd=delete]
-    Reply deletionStep(const httplib::Request& request); // POST /ai?ca=..&cmd=delete
+    Reply home();                                        // GET /
+    Reply list(const httplib::Request &request);         // GET /annonces
+    Reply show(const httplib::Request &request);         // GET /ai?ca=..&id=N[&cmd=delete]
+    Reply deletionStep(const httplib::Request &request); // POST /ai?ca=..&cmd=delete
 
 private:
-    Reply unknownAd(const std::string& id, QJsonObject event);
+    Reply unknownAd(const std::string &id, QJsonObject event);
 
-    AdStore& ads_;
+    AdStore &ads_;
 };
 
 } // namespace practice

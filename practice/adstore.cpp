@@ -22,15 +22,13 @@ AdStore::AdStore()
 {
     const QJsonObject root = QJsonDocument::fromJson(PageTemplate::resource("ads.json")).object();
     password_ = root.value("account").toObject().value("password").toString().toStdString();
-    for (const QJsonValue& value : root.value("ads").toArray()) {
+    for (const QJsonValue &value : root.value("ads").toArray()) {
         const QJsonObject o = value.toObject();
         seed_.push_back(Ad{o.value("id").toString().toStdString(),
-                           o.value("title").toString().toStdString(),
-                           o.value("price").toInteger(),
+                           o.value("title").toString().toStdString(), o.value("price").toInteger(),
                            o.value("city").toString().toStdString(),
                            o.value("zipcode").toString().toStdString(),
-                           o.value("date").toString().toStdString(),
-                           0});
+                           o.value("date").toString().toStdString(), 0});
     }
     reset();
 }
@@ -48,25 +46,27 @@ std::vector<Ad> AdStore::published() const
     return ads_;
 }
 
-std::optional<Ad> AdStore::find(const std::string& id) const
+std::optional<Ad> AdStore::find(const std::string &id) const
 {
     std::lock_guard lock(mutex_);
-    const auto it = std::find_if(ads_.begin(), ads_.end(), [&](const Ad& ad) { return ad.id == id; });
+    const auto it =
+        std::find_if(ads_.begin(), ads_.end(), [&](const Ad &ad) { return ad.id == id; });
     if (it == ads_.end()) {
         return std::nullopt;
     }
     return *it;
 }
 
-bool AdStore::passwordMatches(const std::string& password) const
+bool AdStore::passwordMatches(const std::string &password) const
 {
     return password == password_;
 }
 
-std::optional<Ad> AdStore::remove(const std::string& id)
+std::optional<Ad> AdStore::remove(const std::string &id)
 {
     std::lock_guard lock(mutex_);
-    const auto it = std::find_if(ads_.begin(), ads_.end(), [&](const Ad& ad) { return ad.id == id; });
+    const auto it =
+        std::find_if(ads_.begin(), ads_.end(), [&](const Ad &ad) { return ad.id == id; });
     if (it == ads_.end()) {
         return std::nullopt;
     }

@@ -26,11 +26,11 @@ public:
 
     void reset();
     std::vector<Ad> published() const;
-    std::optional<Ad> find(const std::string& id) const;
-    bool passwordMatches(const std::string& password) const;
+    std::optional<Ad> find(const std::string &id) const;
+    bool passwordMatches(const std::string &password) const;
 
     // Takes the ad off the site; none when it was not published.
-    std::optional<Ad> remove(const std::string& id);
+    std::optional<Ad> remove(const std::string &id);
 
     // Publishes a new ad under the next free number and returns it.
     Ad publish(Ad ad);

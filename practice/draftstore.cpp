@@ -5,10 +5,7 @@
 
 namespace practice {
 
-DraftStore::DraftStore()
-    : random_(std::random_device{}())
-{
-}
+DraftStore::DraftStore() : random_(std::random_device{}()) {}
 
 std::string DraftStore::newDraft()
 {
@@ -18,25 +15,25 @@ std::string DraftStore::newDraft()
     return text;
 }
 
-bool DraftStore::isDraftNumber(const std::string& text)
+bool DraftStore::isDraftNumber(const std::string &text)
 {
     return text.size() == 16 && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });
 }
 
-std::vector<PhotoInfo> DraftStore::photos(const std::string& draft) const
+std::vector<PhotoInfo> DraftStore::photos(const std::string &draft) const
 {
     std::lock_guard lock(mutex_);
     const auto it = drafts_.find(draft);
     return it == drafts_.end() ? std::vector<PhotoInfo>{} : it->second.infos;
 }
 
-std::optional<std::size_t> DraftStore::add(const std::string& draft, PhotoInfo info,
+std::optional<std::size_t> DraftStore::add(const std::string &draft, PhotoInfo info,
                                            std::string bytes)
 {
     std::lock_guard lock(mutex_);
-    Draft& entry = drafts_[draft];
+    Draft &entry = drafts_[draft];
     touch(draft);
     if (entry.infos.size() >= maxPhotos) {
         return std::nullopt;
@@ -53,7 +50,7 @@ std::optional<std::size_t> DraftStore::add(const std::string& draft, PhotoInfo i
     return count;
 }
 
-std::optional<std::pair<PhotoInfo, std::string>> DraftStore::photo(const std::string& draft,
+std::optional<std::pair<PhotoInfo, std::string>> DraftStore::photo(const std::string &draft,
                                                                    std::size_t number) const
 {
     std::lock_guard lock(mutex_);
@@ -64,7 +61,7 @@ std::optional<std::pair<PhotoInfo, std::string>> DraftStore::photo(const std::st
     return std::make_pair(it->second.infos[number - 1], it->second.bytes[number - 1]);
 }
 
-void DraftStore::discard(const std::string& draft)
+void DraftStore::discard(const std::string &draft)
 {
     std::lock_guard lock(mutex_);
     drop(draft);
@@ -78,7 +75,7 @@ void DraftStore::reset()
     bytes_ = 0;
 }
 
-void DraftStore::drop(const std::string& draft)
+void DraftStore::drop(const std::string &draft)
 {
     if (const auto it = drafts_.find(draft); it != drafts_.end()) {
         bytes_ -= it->second.size;
@@ -87,7 +84,7 @@ void DraftStore::drop(const std::string& draft)
     recency_.remove(draft);
 }
 
-void DraftStore::touch(const std::string& draft)
+void DraftStore::touch(const std::string &draft)
 {
     recency_.remove(draft);
     recency_.push_front(draft);

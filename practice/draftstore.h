@@ -33,19 +33,19 @@ public:
 
     // A new draft number: 16 lower-case hexadecimal digits.
     std::string newDraft();
-    static bool isDraftNumber(const std::string& text);
+    static bool isDraftNumber(const std::string &text);
 
-    std::vector<PhotoInfo> photos(const std::string& draft) const;
+    std::vector<PhotoInfo> photos(const std::string &draft) const;
 
     // Adds the photo; returns the draft's photo count, or none when the
     // draft already holds maxPhotos photos.
-    std::optional<std::size_t> add(const std::string& draft, PhotoInfo info, std::string bytes);
+    std::optional<std::size_t> add(const std::string &draft, PhotoInfo info, std::string bytes);
 
     // The n-th photo (from 1) and its bytes.
-    std::optional<std::pair<PhotoInfo, std::string>> photo(const std::string& draft,
+    std::optional<std::pair<PhotoInfo, std::string>> photo(const std::string &draft,
                                                            std::size_t number) const;
 
-    void discard(const std::string& draft);
+    void discard(const std::string &draft);
     void reset();
 
 private:
@@ -55,9 +55,9 @@ private:
         std::size_t size = 0;
     };
 
-    void drop(const std::string& draft);
+    void drop(const std::string &draft);
 
-    void touch(const std::string& draft);
+    void touch(const std::string &draft);
 
     mutable std::mutex mutex_;
     std::map<std::string, Draft> drafts_;

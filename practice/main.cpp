@@ -18,14 +18,15 @@ namespace {
 
 int usage()
 {
-    std::cerr << "usage: nvk-practice-site [--port N] [--records FILE] [--photo-upload form|script|change]"
+    std::cerr << "usage: nvk-practice-site [--port N] [--records FILE] [--photo-upload "
+                 "form|script|change]"
                  " [--answer-delay-ms N] [--search-trap]\n";
     return 2;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     int port = 0;
     practice::PracticeSite::Options options;
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
             // A delay of up to a minute: longer would outlast every wait of
             // the tool's and of a browser's.
             const long limit = arg == "--port" ? 65535 : 60000;
-            char* end = nullptr;
+            char *end = nullptr;
             const long parsed = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || parsed < 0 || parsed > limit) {
                 return usage();
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
         int received = 0;
         sigwait(&stopSignals, &received);
         site.stop();
-    } catch (const std::exception& error) {
+    } catch (const std::exception &error) {
         std::cerr << "nvk-practice-site: " << error.what() << '\n';
         return 1;
     }

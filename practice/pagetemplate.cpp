@@ -10,7 +10,8 @@ namespace {
 
 QString resourcePath(std::string_view file)
 {
-    return QStringLiteral(":/practice/site/") + QString::fromUtf8(file.data(), qsizetype(file.size()));
+    return QStringLiteral(":/practice/site/") +
+           QString::fromUtf8(file.data(), qsizetype(file.size()));
 }
 
 } // namespace
@@ -36,18 +37,29 @@ std::string PageTemplate::escape(std::string_view text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-std::string PageTemplate::render(std::string_view file, const Values& values)
+std::string PageTemplate::render(std::string_view file, const Values &values)
 {
     const QByteArray source = resource(file);
     const std::string_view text(source.constData(), std::size_t(source.size()));
@@ -71,14 +83,15 @@ std::string PageTemplate::render(std::string_view file, const Values& values)
         const std::string_view name = text.substr(nameStart, close - nameStart);
         const auto value = values.find(name);
         if (value == values.end()) {
-            throw std::runtime_error("no value for {{" + std::string(name) + "}} in " + std::string(file));
+            throw std::runtime_error("no value for {{" + std::string(name) + "}} in " +
+                                     std::string(file));
         }
         out += raw ? value->second : escape(value->second);
         at = close + closing.size();
     }
 }
 
-std::string PageTemplate::layout(std::string_view title, const std::string& content)
+std::string PageTemplate::layout(std::string_view title, const std::string &content)
 {
     return render("layout.html", {{"title", std::string(title)}, {"content", content}});
 }

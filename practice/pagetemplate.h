@@ -19,10 +19,10 @@ public:
 
     // The file's text with its placeholders filled; throws std::runtime_error
     // for an unknown file, a placeholder without a value or an unclosed one.
-    static std::string render(std::string_view file, const Values& values);
+    static std::string render(std::string_view file, const Values &values);
 
     // A whole page: the content fragment inside the site's layout.
-    static std::string layout(std::string_view title, const std::string& content);
+    static std::string layout(std::string_view title, const std::string &content);
 
     static std::string escape(std::string_view text);
 

@@ -33,10 +33,8 @@ constexpr std::size_t workerCount = 16;
 
 struct PracticeSite::Impl {
     explicit Impl(Options o)
-        : options(std::move(o)),
-          recorder(options.recordsPath),
-          submission(ads, drafts, options.photoMaxBytes),
-          adPages(ads)
+        : options(std::move(o)), recorder(options.recordsPath),
+          submission(ads, drafts, options.photoMaxBytes), adPages(ads)
     {
         submission.setPhotoUpload(options.photoUpload);
         submission.setSearchTrap(options.searchTrap);
@@ -44,12 +42,12 @@ struct PracticeSite::Impl {
     }
 
     void install();
-    Reply route(const httplib::Request& request, const std::string& path);
-    Reply refusal(const httplib::Request& request, const RequestTarget& target);
+    Reply route(const httplib::Request &request, const std::string &path);
+    Reply refusal(const httplib::Request &request, const RequestTarget &target);
     // The refusal of a request's body, or a plain 200 when it may be read.
-    Reply bodyRefusal(const httplib::Request& request, const RequestTarget& target);
-    void send(const httplib::Request& request, httplib::Response& response, const RequestTarget& target,
-              Reply reply);
+    Reply bodyRefusal(const httplib::Request &request, const RequestTarget &target);
+    void send(const httplib::Request &request, httplib::Response &response,
+              const RequestTarget &target, Reply reply);
     // Holds an answer for the answer delay, or until the site stops.
     void holdAnswer();
 
@@ -82,9 +80,9 @@ void PracticeSite::Impl::install()
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
 
-    auto serve = [this](const httplib::Request& request, httplib::Response& response) {
-        const RequestTarget target = RequestTarget::parse(request.method, request.target, request.path,
-                                                          request.get_header_value("Host"));
+    auto serve = [this](const httplib::Request &request, httplib::Response &response) {
+        const RequestTarget target = RequestTarget::parse(
+            request.method, request.target, request.path, request.get_header_value("Host"));
         if (target.kind != RequestTarget::Kind::Site) {
             send(request, response, target, refusal(request, target));
             return;
@@ -99,8 +97,9 @@ void PracticeSite::Impl::install()
         Reply reply;
         try {
             reply = route(request, target.path);
-        } catch (const std::exception& error) {
-            reply = Reply::error(500, "Erreur du site", "Le site n'a pas pu répondre à cette requête.", "internal");
+        } catch (const std::exception &error) {
+            reply = Reply::error(500, "Erreur du site",
+                                 "Le site n'a pas pu répondre à cette requête.", "internal");
             reply.event.insert("message", QString::fromUtf8(error.what()));
         }
         if (reply.contentType.starts_with("text/html")) {
@@ -114,55 +113,61 @@ void PracticeSite::Impl::install()
     // Methods the site has no page for, and bodies it will not take, are
     // refused before any body is read; the connection then closes, since
     // the body that may follow is not read either.
-    server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        const RequestTarget target = RequestTarget::parse(request.method, request.target, request.path,
-                                                          request.get_header_value("Host"));
-        Reply refused;
-        if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
-            refused = refusal(request, target);
-        } else if (request.method == "POST" || request.has_header("Transfer-Encoding")
-                   || request.has_header("Content-Length")) {
-            refused = bodyRefusal(request, target);
-        }
-        if (refused.status == 200) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        response.set_header("Connection", "close");
-        send(request, response, target, std::move(refused));
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    server.set_pre_routing_handler(
+        [this](const httplib::Request &request, httplib::Response &response) {
+            const RequestTarget target = RequestTarget::parse(
+                request.method, request.target, request.path, request.get_header_value("Host"));
+            Reply refused;
+            if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
+                refused = refusal(request, target);
+            } else if (request.method == "POST" || request.has_header("Transfer-Encoding") ||
+                       request.has_header("Content-Length")) {
+                refused = bodyRefusal(request, target);
+            }
+            if (refused.status == 200) {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            response.set_header("Connection", "close");
+            send(request, response, target, std::move(refused));
+            return httplib::Server::HandlerResponse::Handled;
+        });
 
     // The server calls this for every answer of status 400 or more. The
     // site's own pages already have a body; what has none is a request the
     // server refused before any page saw it.
     server.set_error_handler(httplib::Server::HandlerWithResponse(
-        [this](const httplib::Request& request, httplib::Response& response) {
-        if (!response.body.empty()) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        const RequestTarget target = RequestTarget::parse(request.method, request.target, request.path,
-                                                          request.get_header_value("Host"));
-        Reply reply;
-        const bool multipart = request.get_header_value("Content-Type").starts_with("multipart/form-data");
-        if (response.status == 413) {
-            reply = Reply::error(413, "Envoi trop volumineux",
-                                 "La requête dépasse " + formatSize(options.requestMaxBytes)
-                                     + ", la taille maximale que le site accepte.",
-                                 "request_too_large");
-        } else if (response.status == 414) {
-            reply = Reply::error(414, "Adresse trop longue", "L'adresse demandée est trop longue.", "uri_too_long");
-        } else if (response.status == 400 && multipart) {
-            reply = Reply::error(400, "Envoi illisible",
-                                 "Le corps multipart/form-data de la requête est mal formé.", "bad_multipart");
-        } else if (response.status == 400) {
-            reply = Reply::error(400, "Requête mal formée", "Le site n'a pas pu lire cette requête.", "bad_request");
-        } else {
-            reply = Reply::error(response.status, "Requête refusée", "Le site ne peut pas répondre à cette requête.",
-                                 "http_" + std::to_string(response.status));
-        }
-        send(request, response, target, std::move(reply));
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+        [this](const httplib::Request &request, httplib::Response &response) {
+            if (!response.body.empty()) {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            const RequestTarget target = RequestTarget::parse(
+                request.method, request.target, request.path, request.get_header_value("Host"));
+            Reply reply;
+            const bool multipart =
+                request.get_header_value("Content-Type").starts_with("multipart/form-data");
+            if (response.status == 413) {
+                reply = Reply::error(413, "Envoi trop volumineux",
+                                     "La requête dépasse " + formatSize(options.requestMaxBytes) +
+                                         ", la taille maximale que le site accepte.",
+                                     "request_too_large");
+            } else if (response.status == 414) {
+                reply = Reply::error(414, "Adresse trop longue",
+                                     "L'adresse demandée est trop longue.", "uri_too_long");
+            } else if (response.status == 400 && multipart) {
+                reply = Reply::error(400, "Envoi illisible",
+                                     "Le corps multipart/form-data de la requête est mal formé.",
+                                     "bad_multipart");
+            } else if (response.status == 400) {
+                reply = Reply::error(400, "Requête mal formée",
+                                     "Le site n'a pas pu lire cette requête.", "bad_request");
+            } else {
+                reply = Reply::error(response.status, "Requête refusée",
+                                     "Le site ne peut pas répondre à cette requête.",
+                                     "http_" + std::to_string(response.status));
+            }
+            send(request, response, target, std::move(reply));
+            return httplib::Server::HandlerResponse::Handled;
+        }));
 }
 
 void PracticeSite::Impl::holdAnswer()
@@ -175,7 +180,7 @@ void PracticeSite::Impl::holdAnswer()
     holdEnded.wait_for(lock, std::chrono::milliseconds(delay), [this] { return stopping; });
 }
 
-Reply PracticeSite::Impl::route(const httplib::Request& request, const std::string& path)
+Reply PracticeSite::Impl::route(const httplib::Request &request, const std::string &path)
 {
     const bool post = request.method == "POST";
     if (path == "/" && !post) {
@@ -199,35 +204,41 @@ Reply PracticeSite::Impl::route(const httplib::Request& request, const std::stri
     if (path.starts_with("/ai/photos/") && !post) {
         const std::string rest = path.substr(std::string_view("/ai/photos/").size());
         const std::size_t slash = rest.find('/');
-        return submission.photo(rest.substr(0, slash), slash == std::string::npos ? "" : rest.substr(slash + 1));
+        return submission.photo(rest.substr(0, slash),
+                                slash == std::string::npos ? "" : rest.substr(slash + 1));
     }
     if (path.starts_with("/static/") && !post) {
         return StaticFiles::serve(path);
     }
     if (path == "/ai/form/0" || path == "/ai/form/1" || path == "/ai/photo") {
         Reply reply = Reply::error(405, "Méthode non acceptée",
-                                   "Cette adresse ne s'ouvre pas ainsi ; passez par le formulaire.", "bad_method");
+                                   "Cette adresse ne s'ouvre pas ainsi ; passez par le formulaire.",
+                                   "bad_method");
         return reply;
     }
-    return Reply::error(404, "Page introuvable", "Cette page n'existe pas sur le site.", "not_found");
+    return Reply::error(404, "Page introuvable", "Cette page n'existe pas sur le site.",
+                        "not_found");
 }
 
-Reply PracticeSite::Impl::refusal(const httplib::Request& request, const RequestTarget& target)
+Reply PracticeSite::Impl::refusal(const httplib::Request &request, const RequestTarget &target)
 {
     if (target.kind == RequestTarget::Kind::Foreign) {
-        return Reply::error(502, "Hôte non servi",
-                            "Ce site d'entraînement ne sert que " + std::string(PracticeSite::host)
-                                + " en HTTP ; il ne relaie pas les requêtes vers « " + target.host + " ».",
-                            "foreign_host");
+        return Reply::error(
+            502, "Hôte non servi",
+            "Ce site d'entraînement ne sert que " + std::string(PracticeSite::host) +
+                " en HTTP ; il ne relaie pas les requêtes vers « " + target.host + " ».",
+            "foreign_host");
     }
     if (target.kind == RequestTarget::Kind::Invalid) {
-        return Reply::error(400, "Requête mal formée", "L'adresse de la requête est illisible.", "bad_target");
+        return Reply::error(400, "Requête mal formée", "L'adresse de la requête est illisible.",
+                            "bad_target");
     }
     return Reply::error(405, "Méthode non acceptée",
-                        "Le site ne répond pas à la méthode « " + request.method + " ».", "bad_method");
+                        "Le site ne répond pas à la méthode « " + request.method + " ».",
+                        "bad_method");
 }
 
-Reply PracticeSite::Impl::bodyRefusal(const httplib::Request& request, const RequestTarget& target)
+Reply PracticeSite::Impl::bodyRefusal(const httplib::Request &request, const RequestTarget &target)
 {
     if (target.kind != RequestTarget::Kind::Site) {
         return refusal(request, target);
@@ -237,7 +248,8 @@ Reply PracticeSite::Impl::bodyRefusal(const httplib::Request& request, const Req
     // what changes its state.
     if (request.method == "POST" && target.host != PracticeSite::host) {
         return Reply::error(403, "Envoi refusé",
-                            "Le site ne prend d'envoi que pour " + std::string(PracticeSite::host) + ".",
+                            "Le site ne prend d'envoi que pour " + std::string(PracticeSite::host) +
+                                ".",
                             "foreign_post");
     }
     // The body's size must be known before it is read, and what is read is
@@ -245,27 +257,31 @@ Reply PracticeSite::Impl::bodyRefusal(const httplib::Request& request, const Req
     const std::string length = request.get_header_value("Content-Length");
     if (request.has_header("Transfer-Encoding") || !request.has_header("Content-Length")) {
         return Reply::error(411, "Longueur requise",
-                            "Un envoi doit annoncer sa taille (Content-Length).", "length_required");
+                            "Un envoi doit annoncer sa taille (Content-Length).",
+                            "length_required");
     }
-    if (length.empty() || length.size() > 18 || length.find_first_not_of("0123456789") != std::string::npos) {
-        return Reply::error(400, "Requête mal formée", "La taille annoncée de l'envoi est illisible.", "bad_request");
+    if (length.empty() || length.size() > 18 ||
+        length.find_first_not_of("0123456789") != std::string::npos) {
+        return Reply::error(400, "Requête mal formée",
+                            "La taille annoncée de l'envoi est illisible.", "bad_request");
     }
     if (std::stoull(length) > options.requestMaxBytes) {
         return Reply::error(413, "Envoi trop volumineux",
-                            "La requête dépasse " + formatSize(options.requestMaxBytes)
-                                + ", la taille maximale que le site accepte.",
+                            "La requête dépasse " + formatSize(options.requestMaxBytes) +
+                                ", la taille maximale que le site accepte.",
                             "request_too_large");
     }
     const std::string encoding = request.get_header_value("Content-Encoding");
     if (request.has_header("Content-Encoding") && encoding != "identity") {
         return Reply::error(415, "Envoi compressé refusé",
-                            "Le site ne prend pas d'envoi compressé (" + encoding + ").", "encoded_body");
+                            "Le site ne prend pas d'envoi compressé (" + encoding + ").",
+                            "encoded_body");
     }
     return {};
 }
 
-void PracticeSite::Impl::send(const httplib::Request& request, httplib::Response& response,
-                              const RequestTarget& target, Reply reply)
+void PracticeSite::Impl::send(const httplib::Request &request, httplib::Response &response,
+                              const RequestTarget &target, Reply reply)
 {
     response.status = reply.status;
     response.set_content(reply.body, reply.contentType.c_str());
@@ -284,13 +300,9 @@ void PracticeSite::Impl::send(const httplib::Request& request, httplib::Response
     recorder.record(std::move(entry));
 }
 
-PracticeSite::PracticeSite()
-    : PracticeSite(Options())
-{
-}
+PracticeSite::PracticeSite() : PracticeSite(Options()) {}
 
-PracticeSite::PracticeSite(Options options)
-    : d(std::make_unique<Impl>(std::move(options)))
+PracticeSite::PracticeSite(Options options) : d(std::make_unique<Impl>(std::move(options)))
 {
     d->install();
 }
@@ -348,7 +360,7 @@ int PracticeSite::port() const
     return d->port;
 }
 
-const PracticeSite::Options& PracticeSite::options() const
+const PracticeSite::Options &PracticeSite::options() const
 {
     return d->options;
 }

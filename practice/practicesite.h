@@ -25,19 +25,19 @@ public:
     using PhotoUpload = practice::PhotoUpload;
 
     struct Options {
-        std::string recordsPath;                      // empty: records in memory only
-        std::size_t photoMaxBytes = 5 * 1024 * 1024;  // larger photos are refused
+        std::string recordsPath;                        // empty: records in memory only
+        std::size_t photoMaxBytes = 5 * 1024 * 1024;    // larger photos are refused
         std::size_t requestMaxBytes = 16 * 1024 * 1024; // larger bodies are not read
         PhotoUpload photoUpload = PhotoUpload::Form;
-        int answerDelayMs = 0;                        // every HTML answer is held this long
-        bool searchTrap = false;                      // the form's search box steals keys (AdFormView)
+        int answerDelayMs = 0;   // every HTML answer is held this long
+        bool searchTrap = false; // the form's search box steals keys (AdFormView)
     };
 
     PracticeSite();
     explicit PracticeSite(Options options);
     ~PracticeSite();
-    PracticeSite(const PracticeSite&) = delete;
-    PracticeSite& operator=(const PracticeSite&) = delete;
+    PracticeSite(const PracticeSite &) = delete;
+    PracticeSite &operator=(const PracticeSite &) = delete;
 
     // Listens on 127.0.0.1 at the port (0: a free one) and serves in the
     // background. Returns the port; throws std::runtime_error when the port
@@ -48,7 +48,7 @@ public:
     void stop();
 
     int port() const;
-    const Options& options() const;
+    const Options &options() const;
 
     // Brings the published ads back to the initial list and forgets the
     // drafts; the records are kept.

@@ -9,14 +9,14 @@ namespace practice {
 
 namespace {
 
-std::string line(const QJsonObject& entry)
+std::string line(const QJsonObject &entry)
 {
     return QJsonDocument(entry).toJson(QJsonDocument::Compact).toStdString() + '\n';
 }
 
 } // namespace
 
-Recorder::Recorder(const std::string& path)
+Recorder::Recorder(const std::string &path)
 {
     if (path.empty()) {
         return;
@@ -50,7 +50,7 @@ std::string Recorder::lines() const
 {
     std::lock_guard lock(mutex_);
     std::string out;
-    for (const QJsonObject& entry : entries_) {
+    for (const QJsonObject &entry : entries_) {
         out += line(entry);
     }
     return out;

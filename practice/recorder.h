@@ -16,7 +16,7 @@ class Recorder {
 public:
     // An empty path keeps the records in memory only. Throws
     // std::runtime_error when the file cannot be created.
-    explicit Recorder(const std::string& path);
+    explicit Recorder(const std::string &path);
 
     // Adds "seq" (from 1) and "time" (UTC, ISO 8601 with milliseconds) to the
     // entry and keeps it.

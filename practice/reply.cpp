@@ -8,8 +8,7 @@
 
 namespace practice {
 
-Reply Reply::page(int status, std::string_view title, const std::string& content,
-                  QJsonObject event)
+Reply Reply::page(int status, std::string_view title, const std::string &content, QJsonObject event)
 {
     Reply reply;
     reply.status = status;
@@ -21,13 +20,14 @@ Reply Reply::page(int status, std::string_view title, const std::string& content
 Reply Reply::error(int status, std::string_view heading, std::string_view message,
                    std::string_view reason)
 {
-    const std::string content = PageTemplate::render(
-        "error.html", {{"heading", std::string(heading)},
-                       {"message", std::string(message)},
-                       {"status", std::to_string(status)}});
-    return page(status, heading, content,
-                QJsonObject{{"event", "error"},
-                            {"reason", QString::fromUtf8(reason.data(), qsizetype(reason.size()))}});
+    const std::string content =
+        PageTemplate::render("error.html", {{"heading", std::string(heading)},
+                                            {"message", std::string(message)},
+                                            {"status", std::to_string(status)}});
+    return page(
+        status, heading, content,
+        QJsonObject{{"event", "error"},
+                    {"reason", QString::fromUtf8(reason.data(), qsizetype(reason.size()))}});
 }
 
 Reply Reply::badSection()
@@ -37,7 +37,7 @@ Reply Reply::badSection()
                  "bad_section");
 }
 
-std::string regionSection(const httplib::Request& request, bool* valid)
+std::string regionSection(const httplib::Request &request, bool *valid)
 {
     static const std::regex shape("[0-9]{1,2}_[a-z]");
     *valid = true;
@@ -52,7 +52,7 @@ std::string regionSection(const httplib::Request& request, bool* valid)
     return ca;
 }
 
-std::string param(const httplib::Request& request, const char* name)
+std::string param(const httplib::Request &request, const char *name)
 {
     return request.get_param_value(name);
 }

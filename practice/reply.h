@@ -20,7 +20,7 @@ struct Reply {
     QJsonObject event;
 
     // A page of the site: the content fragment inside the common layout.
-    static Reply page(int status, std::string_view title, const std::string& content,
+    static Reply page(int status, std::string_view title, const std::string &content,
                       QJsonObject event);
 
     // An error page; the record names the event "error" with the reason.
@@ -34,10 +34,10 @@ struct Reply {
 // The "ca" parameter names the region section of the site ("17_s"). It is
 // echoed into the addresses of the pages, so only its known shape is taken;
 // an absent one stands for the Nord-Pas-de-Calais section.
-std::string regionSection(const httplib::Request& request, bool* valid);
+std::string regionSection(const httplib::Request &request, bool *valid);
 
 // One parameter of the query or of a url-encoded body, or "" when absent.
-std::string param(const httplib::Request& request, const char* name);
+std::string param(const httplib::Request &request, const char *name);
 
 // "12 500 €", as the site shows prices.
 std::string formatPrice(long long euros);

@@ -15,12 +15,13 @@ std::string hostOf(std::string_view authority)
     }
     if (!authority.empty() && authority.front() == '[') {
         const auto end = authority.find(']');
-        return lower(authority.substr(0, end == std::string_view::npos ? authority.size() : end + 1));
+        return lower(
+            authority.substr(0, end == std::string_view::npos ? authority.size() : end + 1));
     }
     return lower(authority.substr(0, authority.find(':')));
 }
 
-bool servedHost(const std::string& host, bool absolute)
+bool servedHost(const std::string &host, bool absolute)
 {
     // Through the proxy only the site's host is served; asked directly, the
     // site also answers to the loopback names it listens on, so that it can
@@ -52,9 +53,10 @@ RequestTarget RequestTarget::parse(std::string_view method, std::string_view tar
         result.kind = plain && servedHost(result.host, true) ? Kind::Site : Kind::Foreign;
         const std::size_t decodedStart = decodedPath.find("//");
         const std::size_t slash = decodedStart == std::string_view::npos
-            ? std::string_view::npos
-            : decodedPath.find('/', decodedStart + 2);
-        result.path = slash == std::string_view::npos ? "/" : std::string(decodedPath.substr(slash));
+                                      ? std::string_view::npos
+                                      : decodedPath.find('/', decodedStart + 2);
+        result.path =
+            slash == std::string_view::npos ? "/" : std::string(decodedPath.substr(slash));
         return result;
     }
     if (target.empty() || target.front() != '/') {

@@ -9,7 +9,7 @@ namespace practice {
 
 namespace {
 
-std::string mimeType(const std::string& file)
+std::string mimeType(const std::string &file)
 {
     static const std::vector<std::pair<std::string, std::string>> types{
         {".css", "text/css; charset=utf-8"},
@@ -17,7 +17,7 @@ std::string mimeType(const std::string& file)
         {".svg", "image/svg+xml"},
         {".json", "application/json"},
         {".html", "text/html; charset=utf-8"}};
-    for (const auto& [ending, type] : types) {
+    for (const auto &[ending, type] : types) {
         if (file.ends_with(ending)) {
             return type;
         }
@@ -27,14 +27,15 @@ std::string mimeType(const std::string& file)
 
 } // namespace
 
-Reply StaticFiles::serve(const std::string& path)
+Reply StaticFiles::serve(const std::string &path)
 {
     const std::string file = path.substr(std::string_view("/static/").size());
     // Only the browser's own files are public; the site's page fragments and
     // data stay inside.
     const bool isPublic = file.ends_with(".css") || file.ends_with(".js") || file.ends_with(".svg");
     if (!isPublic || file.find('/') != std::string::npos || !PageTemplate::hasResource(file)) {
-        return Reply::error(404, "Fichier introuvable", "Ce fichier n'existe pas sur le site.", "not_found");
+        return Reply::error(404, "Fichier introuvable", "Ce fichier n'existe pas sur le site.",
+                            "not_found");
     }
     Reply reply;
     reply.contentType = mimeType(file);

@@ -12,7 +12,7 @@ class StaticFiles {
 public:
     // The answer to GET /static/FILE: the file, or a 404 for anything that
     // is not one of the site's public files.
-    static Reply serve(const std::string& path);
+    static Reply serve(const std::string &path);
 };
 
 } // namespace practice

@@ -17,12 +17,12 @@ namespace practice {
 // photos as images for the form's thumbnails.
 class SubmissionPages {
 public:
-    SubmissionPages(AdStore& ads, DraftStore& drafts, std::size_t photoMaxBytes);
+    SubmissionPages(AdStore &ads, DraftStore &drafts, std::size_t photoMaxBytes);
 
-    Reply form(const httplib::Request& request);   // GET  /ai/form/0
-    Reply upload(const httplib::Request& request); // POST /ai/photo
-    Reply submit(const httplib::Request& request); // POST /ai/form/1
-    Reply photo(const std::string& draft, const std::string& number); // GET /ai/photos/D/N
+    Reply form(const httplib::Request &request);                      // GET  /ai/form/0
+    Reply upload(const httplib::Request &request);                    // POST /ai/photo
+    Reply submit(const httplib::Request &request);                    // POST /ai/form/1
+    Reply photo(const std::string &draft, const std::string &number); // GET /ai/photos/D/N
 
     // How the form pages served from now on send photos.
     void setPhotoUpload(PhotoUpload upload) { photoUpload_ = upload; }
@@ -38,17 +38,18 @@ private:
     };
 
     // A view of the form in that section, as the pages served now show it.
-    AdFormView newView(const std::string& ca) const;
+    AdFormView newView(const std::string &ca) const;
     // The form a request posts; none, with the refusal to answer, when the
     // address names no section or the body is not multipart/form-data
     // (answered with notMultipart).
-    std::optional<PostedForm> openPosted(const httplib::Request& request, Reply notMultipart, Reply* refusal);
+    std::optional<PostedForm> openPosted(const httplib::Request &request, Reply notMultipart,
+                                         Reply *refusal);
     // The draft the posted form names, or a new one when it names none we
     // could have given.
-    std::string draftOf(const std::map<std::string, std::string>& fields);
+    std::string draftOf(const std::map<std::string, std::string> &fields);
 
-    AdStore& ads_;
-    DraftStore& drafts_;
+    AdStore &ads_;
+    DraftStore &drafts_;
     std::size_t photoMaxBytes_;
     std::atomic<PhotoUpload> photoUpload_ = PhotoUpload::Form;
     std::atomic<bool> searchTrap_ = false;

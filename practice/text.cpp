@@ -4,7 +4,7 @@
 
 namespace practice {
 
-QString q(const std::string& text)
+QString q(const std::string &text)
 {
     return QString::fromStdString(text);
 }

@@ -8,7 +8,7 @@
 namespace practice {
 
 // The site's texts are UTF-8 std::strings; Qt's JSON takes QStrings.
-QString q(const std::string& text);
+QString q(const std::string &text);
 
 // Lower case for the ASCII letters, which host names and the brand and
 // model names of searches are written in.

@@ -58,18 +58,18 @@ std::unique_ptr<QEvent> CopyOf(QEvent *event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
         const auto *mouse = static_cast<const QMouseEvent *>(event);
-        copy = std::make_unique<QMouseEvent>(mouse->type(), mouse->position(), mouse->scenePosition(),
-                                             mouse->globalPosition(), mouse->button(), mouse->buttons(),
-                                             mouse->modifiers(), mouse->pointingDevice());
+        copy = std::make_unique<QMouseEvent>(
+            mouse->type(), mouse->position(), mouse->scenePosition(), mouse->globalPosition(),
+            mouse->button(), mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
         static_cast<QMouseEvent *>(copy.get())->setTimestamp(mouse->timestamp());
         break;
     }
     case QEvent::Wheel: {
         const auto *wheel = static_cast<const QWheelEvent *>(event);
-        copy = std::make_unique<QWheelEvent>(wheel->position(), wheel->globalPosition(), wheel->pixelDelta(),
-                                             wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
-                                             wheel->phase(), wheel->inverted(), wheel->source(),
-                                             wheel->pointingDevice());
+        copy = std::make_unique<QWheelEvent>(
+            wheel->position(), wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+            wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
+            wheel->source(), wheel->pointingDevice());
         static_cast<QWheelEvent *>(copy.get())->setTimestamp(wheel->timestamp());
         break;
     }
@@ -177,8 +177,8 @@ void TInputHold::Deliver(QWindow *window, QEvent *event)
     else if (type == QEvent::MouseButtonRelease && !mouse->buttons())
         pressTarget_ = nullptr;
     QMouseEvent local(type, target->mapFrom(top, mouse->position()), mouse->scenePosition(),
-                      mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers(),
-                      mouse->pointingDevice());
+                      mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                      mouse->modifiers(), mouse->pointingDevice());
     local.setTimestamp(mouse->timestamp());
     QCoreApplication::sendEvent(target, &local);
 }

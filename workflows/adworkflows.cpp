@@ -1,19 +1,19 @@
 #include "workflows/adworkflows.h"
 
+#include "automation/htmlinterfaces.h"
 #include "browser/armedtyping.h"
 #include "browser/embeddedwb.h"
-#include "automation/htmlinterfaces.h"
-#include "diagnostics/logging.h"
-#include "waits/messagepump.h"
 #include "browser/pagebridge.h"
-#include "waits/tickclock.h"
+#include "diagnostics/logging.h"
 #include "formauto/fieldsetter.h"
 #include "formauto/formlookup.h"
 #include "journal/journal.h"
 #include "keys/keyscript.h"
+#include "waits/messagepump.h"
+#include "waits/quitwatcher.h"
+#include "waits/tickclock.h"
 #include "workflows/adtables.h"
 #include "workflows/workflowreport.h"
-#include "waits/quitwatcher.h"
 
 #include <map>
 #include <utility>
@@ -91,7 +91,8 @@ QString TallyText(TDeletion deletion, int count)
         text = QStringLiteral("sans bouton « continue » après le mot de passe");
         break;
     case TDeletion::PasswordSent:
-        text = plural ? QStringLiteral("mots de passe envoyés") : QStringLiteral("mot de passe envoyé");
+        text = plural ? QStringLiteral("mots de passe envoyés")
+                      : QStringLiteral("mot de passe envoyé");
         break;
     }
     return QString::number(count) + QLatin1Char(' ') + text;
@@ -233,8 +234,8 @@ void TAdWorkflows::GoSequence()
                            .arg(form)
                            .arg(number)
                            .arg(count)
-                           .arg(FileNameOf(path),
-                                photoTaken_ ? QStringLiteral("prise par la page") : QStringLiteral("non prise")));
+                           .arg(FileNameOf(path), photoTaken_ ? QStringLiteral("prise par la page")
+                                                              : QStringLiteral("non prise")));
         ++done;
     };
     const auto &photos = adtables::PhotoPaths;
@@ -321,5 +322,6 @@ void TAdWorkflows::DeleteAll()
     for (const auto &[deletion, count] : tally)
         counts.append(TallyText(deletion, count));
     Steps(total, total);
-    Outcome(QStringLiteral("%1 annonces : ").arg(total) + counts.join(QStringLiteral(", ")), details);
+    Outcome(QStringLiteral("%1 annonces : ").arg(total) + counts.join(QStringLiteral(", ")),
+            details);
 }

@@ -5,8 +5,8 @@
 // start-up time to a shown window. Runs headless unless QT_QPA_PLATFORM says otherwise.
 #include "app/frmmain.h"
 #include "app/tapplication.h"
-#include "browser/embeddedwb.h"
 #include "automation/latebound.h"
+#include "browser/embeddedwb.h"
 #include "browser/pagebridge.h"
 
 #include <QElapsedTimer>
@@ -24,9 +24,8 @@
 
 namespace {
 
-const char *const kPage =
-    "<!doctype html><html><body><form><input name=a><input name=b></form>"
-    "<form><input name=c></form></body></html>";
+const char *const kPage = "<!doctype html><html><body><form><input name=a><input name=b></form>"
+                          "<form><input name=c></form></body></html>";
 
 // The median of 2000 runs of a script in the bridge's world, each waited for
 // in a local event loop: the engine's own round trip.
@@ -74,9 +73,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "the window was not shown\n");
             return 1;
         }
-        const double startupMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - processStart)
-                .count();
+        const double startupMs = std::chrono::duration<double, std::milli>(
+                                     std::chrono::steady_clock::now() - processStart)
+                                     .count();
 
         TEmbeddedWB &browser = *form.EmbeddedWB1;
         browser.Navigate(QStringLiteral("data:text/html;charset=utf-8,") +
@@ -106,9 +105,8 @@ int main(int argc, char **argv)
         const double constant = EngineRoundTripMs(page, [](int) { return QStringLiteral("1"); });
         const double fresh =
             EngineRoundTripMs(page, [](int i) { return QStringLiteral("%1").arg(i); });
-        const double request = EngineRoundTripMs(page, [](int) {
-            return QStringLiteral("nvkBridge.request({\"op\":\"count\"})");
-        });
+        const double request = EngineRoundTripMs(
+            page, [](int) { return QStringLiteral("nvkBridge.request({\"op\":\"count\"})"); });
 
         std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
         std::printf("start-up to a shown window: %.0f ms\n", startupMs);

@@ -5,10 +5,10 @@
 // QT_QPA_PLATFORM says otherwise.
 #include "app/tapplication.h"
 #include "browser/embeddedwb.h"
-#include "waits/messagepump.h"
 #include "formauto/fieldlister.h"
 #include "formauto/fieldsetter.h"
 #include "formauto/formlookup.h"
+#include "waits/messagepump.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,7 +41,8 @@ QString PageWith100001Elements()
         "const form = document.getElementById('big');"
         "const all = document.createDocumentFragment();"
         "for (let i = 0; i < 100000; ++i) {"
-        "  const input = document.createElement('input'); input.name = 'f' + i; all.appendChild(input);"
+        "  const input = document.createElement('input'); input.name = 'f' + i; "
+        "all.appendChild(input);"
         "}"
         "const last = document.createElement('input'); last.type = 'file'; last.name = 'image';"
         "all.appendChild(last); form.appendChild(all);"
@@ -92,7 +93,8 @@ int main(int argc, char **argv)
         });
         const IHTMLFormElement firstForm =
             GetFormByIndex(IHTMLDocument2(browser.ReadProperty(DISPID_DOCUMENT)), 0);
-        const double set = MedianMs(201, [&] { SetFormField(browser, firstForm, "last", "59830", 0); });
+        const double set =
+            MedianMs(201, [&] { SetFormField(browser, firstForm, "last", "59830", 0); });
         std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
         std::printf("FindFormElement, last of 500 elements, median of 11: %.1f ms\n", find);
         std::printf("SetFormField on a text input, median of 201: %.3f ms\n", set);

@@ -8,10 +8,10 @@
 // folder.
 #include "app/frmmain.h"
 #include "app/tapplication.h"
-#include "waits/messagepump.h"
 #include "keys/keyplatform.h"
 #include "keys/qtkeyplatform.h"
 #include "practice/practicesite.h"
+#include "waits/messagepump.h"
 #include "waits/waitaccount.h"
 
 #include <QDir>
@@ -41,7 +41,8 @@ void Report(const char *name, const std::function<void()> &run)
     const double waitedMs =
         static_cast<double>(TWaitAccount::TotalNanoseconds() - waitedBefore) / 1e6;
     const double ownMs = wallMs - waitedMs;
-    const double cpuMs = static_cast<double>(TWaitAccount::ThreadCpuNanoseconds() - cpuBefore) / 1e6;
+    const double cpuMs =
+        static_cast<double>(TWaitAccount::ThreadCpuNanoseconds() - cpuBefore) / 1e6;
     const double waitCpuMs =
         static_cast<double>(TWaitAccount::TotalCpuNanoseconds() - waitCpuBefore) / 1e6;
     std::printf("%-11s wall %8.0f ms, pauses and page waits %8.0f ms, own time %6.1f ms (%.2f%% of "

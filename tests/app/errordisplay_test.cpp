@@ -1,7 +1,7 @@
-#include "browser/embeddedwb.h"
 #include "app/errordisplay.h"
 #include "automation/errors.h"
 #include "automation/latebound.h"
+#include "browser/embeddedwb.h"
 #include "tests/support/testutil.h"
 
 #include <QPushButton>

@@ -7,8 +7,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -62,8 +62,8 @@ TEST(FormTest, CreatesTheControlsWhereTheWindowDescribesThem)
     EXPECT_TRUE(form.EmbeddedWB1->ReadProperty(DISPID_DOCUMENT).IsEmpty());
 
     // Tab order: the strip's controls, then the browser, then the memo.
-    const QWidget *chain[] = {form.Button1, form.Button2, form.BtnGoDeleteAll,
-                              form.BtnGoDeleteOne, form.EdNumber};
+    const QWidget *chain[] = {form.Button1, form.Button2, form.BtnGoDeleteAll, form.BtnGoDeleteOne,
+                              form.EdNumber};
     for (size_t i = 0; i + 1 < std::size(chain); ++i)
         EXPECT_EQ(chain[i]->nextInFocusChain(), chain[i + 1]) << i;
 }
@@ -144,13 +144,16 @@ TEST(FormTest, TheStatusStripFillsThePanelsFreeLeftAndTellsOfTheInnermostWorkflo
     EXPECT_EQ(line->accessibleName(), "Photo 2 sur 3 : V1269038-02.jpg");
     EXPECT_EQ(bar->value(), 4);
     EXPECT_EQ(bar->maximum(), 6);
-    status.Outcome("GO terminé : 3 photos sur 4 prises par la page", {"a : prise par la page", "b : non prise"});
+    status.Outcome("GO terminé : 3 photos sur 4 prises par la page",
+                   {"a : prise par la page", "b : non prise"});
     status.EndRun("done", {});
     EXPECT_EQ(status.Text(), "GO terminé : 3 photos sur 4 prises par la page");
-    EXPECT_EQ(line->toolTip(), "GO terminé : 3 photos sur 4 prises par la page\na : prise par la page\nb : non prise");
+    EXPECT_EQ(
+        line->toolTip(),
+        "GO terminé : 3 photos sur 4 prises par la page\na : prise par la page\nb : non prise");
 
     for (const auto &[how, error, shown] : {std::tuple{"stopped", "", "Arrêté"},
-                                           {"error", "Nom inconnu.", "Erreur : Nom inconnu."}}) {
+                                            {"error", "Nom inconnu.", "Erreur : Nom inconnu."}}) {
         status.BeginRun("Delete ALL");
         status.BeginRun("Delete ID");
         status.EndRun(how, error);

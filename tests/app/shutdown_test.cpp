@@ -1,8 +1,8 @@
+#include "app/errordisplay.h"
 #include "app/frmmain.h"
 #include "browser/embeddedwb.h"
-#include "app/errordisplay.h"
-#include "waits/messagepump.h"
 #include "tests/support/testutil.h"
+#include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
 
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
 // Regression tests of the ways the engine can hang, abort or crash the tool.
 #include "automation/errors.h"
-#include "waits/messagepump.h"
 #include "browser/pagebridge.h"
 #include "browser/webpage.h"
 #include "tests/support/browsertest.h"
+#include "waits/messagepump.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWebEngineProfile>
 
@@ -22,9 +22,8 @@ TEST_F(EngineRulesTest, NestedCallFromAPostedEventAfterThePageSatIdleIsAnswered)
     for (int run = 0; run < 8; ++run) {
         Sleep(20 + run * 5);
         int length = -1;
-        QTimer::singleShot(0, [&] {
-            length = Call(Call(Document(), "forms"), "Length").ToInteger();
-        });
+        QTimer::singleShot(0,
+                           [&] { length = Call(Call(Document(), "forms"), "Length").ToInteger(); });
         ASSERT_TRUE(testutil::WaitUntil([&] { return length != -1; }, 10000)) << "run " << run;
         EXPECT_EQ(length, 2);
     }
@@ -77,12 +76,9 @@ TEST_F(EngineRulesTest, PageDestroyedDuringACallEndsItWithAnError)
     ASSERT_TRUE(testutil::WaitUntil([&] { return bridge.ReadyState() == 4 && !bridge.Busy(); }));
 
     QTimer::singleShot(300, [&] { delete page; });
-    const QJsonObject clickSpin{{"op", "invoke"},
-                                {"doc", bridge.DocumentId()},
-                                {"h", 0},
-                                {"name", "title"},
-                                {"kind", "get"},
-                                {"args", QJsonArray()}};
+    const QJsonObject clickSpin{{"op", "invoke"}, {"doc", bridge.DocumentId()},
+                                {"h", 0},         {"name", "title"},
+                                {"kind", "get"},  {"args", QJsonArray()}};
     // Keep the renderer busy so the answer cannot come before the page goes.
     page->runJavaScript("document.forms[0].spin.click()");
     try {

@@ -78,7 +78,8 @@ TEST_F(HostTest, PagesShowNoDialogsAndLeaveDespiteBeforeUnload)
     QWidget *focus = browser->View()->focusProxy();
     ASSERT_TRUE(testutil::WaitUntil([&] { return QApplication::focusWidget() == focus; }));
     TypeKey(focus, Qt::Key_A);
-    ASSERT_TRUE(testutil::WaitUntil([&] { return testutil::RunInPage(*browser, "keys.join()") == "a"; }));
+    ASSERT_TRUE(
+        testutil::WaitUntil([&] { return testutil::RunInPage(*browser, "keys.join()") == "a"; }));
     ASSERT_TRUE(testutil::Load(*browser, "image.html"));
     EXPECT_EQ(testutil::RunInPage(*browser, "document.title"), "Image");
 }
@@ -128,9 +129,11 @@ TEST_F(HostTest, FocusBrowserNeedsAVisibleEnabledWindow)
 
     window.show();
     EXPECT_NO_THROW(host->FocusBrowser());
-    EXPECT_TRUE(testutil::WaitUntil([&] {
-        return QApplication::focusWidget() && host->isAncestorOf(QApplication::focusWidget());
-    }, 5000));
+    EXPECT_TRUE(testutil::WaitUntil(
+        [&] {
+            return QApplication::focusWidget() && host->isAncestorOf(QApplication::focusWidget());
+        },
+        5000));
 }
 
 TEST_F(HostTest, SendsTheEnginesOwnUserAgent)

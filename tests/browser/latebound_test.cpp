@@ -137,8 +137,8 @@ TEST(LateBoundCallTest, RaisesTheErrorOfEachFailedPrecondition)
 
     TCallDesc tooMany{TInvokeKind::Method, std::vector<TArgType>(65, TArgType::Integer), "x"};
     try {
-        LateBoundCall(nullptr, Variant::FromDispatch(std::make_shared<TDoublingObject>()),
-                      tooMany, std::vector<TCallArg>(65, int32_t{0}));
+        LateBoundCall(nullptr, Variant::FromDispatch(std::make_shared<TDoublingObject>()), tooMany,
+                      std::vector<TCallArg>(65, int32_t{0}));
         ADD_FAILURE() << "65 arguments were accepted";
     } catch (const EOleError &e) {
         EXPECT_EQ(e.Message(), "Les méthodes Dispatch ne gèrent pas plus de 64 paramètres");
@@ -180,7 +180,8 @@ TEST_F(LateBoundTest, PageErrorsComeBackWithTheirClassAndMessage)
 
     // A property the page cannot change is not silently left as it was: the
     // bridge runs in strict mode.
-    EXPECT_THROW(LateBoundCall(nullptr, document, TCallDesc{TInvokeKind::PropertyPut, {TArgType::Text}, "URL"},
+    EXPECT_THROW(LateBoundCall(nullptr, document,
+                               TCallDesc{TInvokeKind::PropertyPut, {TArgType::Text}, "URL"},
                                {std::string("http://ailleurs.test/")}),
                  EOleException);
 
@@ -227,6 +228,7 @@ TEST(VariantTest, ConvertsWithTheRuntimeRules)
     try {
         Variant::Null().ToUtf8();
     } catch (const EVariantTypeCastError &e) {
-        EXPECT_EQ(e.Message(), "Impossible de convertir le variant de type (Null) en type (OleStr)");
+        EXPECT_EQ(e.Message(),
+                  "Impossible de convertir le variant de type (Null) en type (OleStr)");
     }
 }

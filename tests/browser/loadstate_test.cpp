@@ -1,7 +1,7 @@
 // What Document, ReadyState and Busy read, and how long a page wait lasts,
 // when a load does not simply run to its end.
-#include "waits/messagepump.h"
 #include "tests/support/browsertest.h"
+#include "waits/messagepump.h"
 
 #include <QElapsedTimer>
 
@@ -28,7 +28,10 @@ const TLoadCase kLoadsThatNeverCommit[] = {
 
 class LoadStateTest : public BrowserTest {
 protected:
-    QString DocumentTitle() { return QString::fromStdU16String(Call(Document(), "title").ToText()); }
+    QString DocumentTitle()
+    {
+        return QString::fromStdU16String(Call(Document(), "title").ToText());
+    }
 };
 
 TEST_F(LoadStateTest, ANavigationThatNeverCommitsLeavesTheShownDocument)
@@ -87,9 +90,9 @@ struct TClickCase {
 // A form's submission begins after the call that clicked its button has
 // answered; the wait that follows must still see the page loading.
 const TClickCase kClicks[] = {
-    {"submit", true},      {"submitByScript", true}, {"setLocation", true},
-    {"link", true},        {"prevented", false},     {"nothing", false},
-    {"formData", false},   {"otherFrame", false},    {"anchor", false},
+    {"submit", true},    {"submitByScript", true}, {"setLocation", true},
+    {"link", true},      {"prevented", false},     {"nothing", false},
+    {"formData", false}, {"otherFrame", false},    {"anchor", false},
 };
 
 } // namespace
@@ -99,7 +102,8 @@ TEST_F(LoadStateTest, AWaitAfterAClickWaitsForThePageTheClickOpensAndOnlyThen)
     for (const TClickCase &c : kClicks) {
         SCOPED_TRACE(c.id);
         ASSERT_TRUE(testutil::Load(*browser, "navigation.html"));
-        const Variant element = Call(Document(), "getElementById", {TArgType::Text}, {std::string(c.id)});
+        const Variant element =
+            Call(Document(), "getElementById", {TArgType::Text}, {std::string(c.id)});
         Call(element, "click");
         QElapsedTimer elapsed;
         elapsed.start();
@@ -110,10 +114,10 @@ TEST_F(LoadStateTest, AWaitAfterAClickWaitsForThePageTheClickOpensAndOnlyThen)
         } else {
             // A plain click and a prevented submission start nothing at
             // all; the others start something the page settles at once.
-            EXPECT_LT(elapsed.elapsed(), std::string_view(c.id) == "nothing" ||
-                                                 std::string_view(c.id) == "prevented"
-                                             ? 100
-                                             : 1000);
+            EXPECT_LT(elapsed.elapsed(),
+                      std::string_view(c.id) == "nothing" || std::string_view(c.id) == "prevented"
+                          ? 100
+                          : 1000);
             EXPECT_EQ(DocumentTitle(), "Départs");
         }
     }

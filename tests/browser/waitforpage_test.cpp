@@ -1,8 +1,8 @@
-#include "waits/messagepump.h"
 #include "browser/pagebridge.h"
-#include "waits/tickclock.h"
 #include "tests/support/browsertest.h"
+#include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
+#include "waits/tickclock.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,8 +22,9 @@ TEST_F(WaitForPageTest, WaitsForTheNewPageNotTheOldOne)
     EXPECT_TRUE(browser->WaitForPage(10000));
     EXPECT_EQ(browser->ReadProperty(DISPID_READYSTATE).ToInteger(), 4);
     EXPECT_EQ(testutil::RunInPage(*browser, "document.title"), "Image");
-    EXPECT_EQ(testutil::RunInPage(*browser, "String(document.getElementById('pixel').naturalWidth)"),
-              "1");
+    EXPECT_EQ(
+        testutil::RunInPage(*browser, "String(document.getElementById('pixel').naturalWidth)"),
+        "1");
 }
 
 TEST_F(WaitForPageTest, EndsAfterALittleMoreThanTheLimitOnAPageThatNeverCompletes)

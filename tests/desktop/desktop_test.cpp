@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <unistd.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,7 +64,8 @@ void ExpectFourFullUploads(const TToolRun &run)
         SCOPED_TRACE(i);
         const QJsonObject file = uploads[i].value(QLatin1String("file")).toObject();
         EXPECT_TRUE(uploads[i].value(QLatin1String("accepted")).toBool());
-        EXPECT_EQ(file.value(QLatin1String("sha256")).toString(), Sha256Of(run.PhotoPath(photos[i])));
+        EXPECT_EQ(file.value(QLatin1String("sha256")).toString(),
+                  Sha256Of(run.PhotoPath(photos[i])));
         const QJsonObject fields = uploads[i].value(QLatin1String("fields")).toObject();
         for (const auto &field : adtables::LocationFields)
             EXPECT_EQ(fields.value(field.Name).toString(), field.Value) << field.Name;
@@ -100,12 +101,14 @@ void ExpectJournalMatchesSite(const TToolRun &run)
     const std::vector<QJsonObject> entries = run.JournalEntries();
     ASSERT_FALSE(entries.empty());
     for (const QJsonObject &entry : entries)
-        ASSERT_FALSE(entry.contains(QLatin1String("broken"))) << Text(entry, "broken").toStdString();
+        ASSERT_FALSE(entry.contains(QLatin1String("broken")))
+            << Text(entry, "broken").toStdString();
     EXPECT_FALSE(run.JournalText().contains(QLatin1String(adtables::AccountPassword.data())));
     ASSERT_EQ(Text(entries.front(), "event"), "start");
     QStringList opened;
     for (const QJsonObject &entry : run.JournalEntries(QStringLiteral("navigation")))
-        opened.append(Text(entry, "address") + ' ' + entry.value(QLatin1String("status")).toVariant().toString());
+        opened.append(Text(entry, "address") + ' ' +
+                      entry.value(QLatin1String("status")).toVariant().toString());
     QStringList answered;
     for (const QJsonObject &record : run.Records({})) {
         const QString event = Text(record, "event");
@@ -113,8 +116,10 @@ void ExpectJournalMatchesSite(const TToolRun &run)
             !QStringList{"view", "upload", "delete", "submit"}.contains(event))
             continue;
         const QString target = Text(record, "target");
-        const QString address = target.startsWith('/') ? "http://" + Text(record, "host") + target : target;
-        answered.append(address + ' ' + QString::number(record.value(QLatin1String("status")).toInt()));
+        const QString address =
+            target.startsWith('/') ? "http://" + Text(record, "host") + target : target;
+        answered.append(address + ' ' +
+                        QString::number(record.value(QLatin1String("status")).toInt()));
     }
     EXPECT_EQ(opened, answered);
 }
@@ -126,13 +131,18 @@ void ExpectJournalOfGo(const TToolRun &run, const QStringList &ends)
     ExpectJournalMatchesSite(run);
     QStringList uploaded;
     for (const QJsonObject &upload : run.Records(QStringLiteral("upload")))
-        uploaded.append(upload.value(QLatin1String("file")).toObject().value(QLatin1String("sha256")).toString());
+        uploaded.append(upload.value(QLatin1String("file"))
+                            .toObject()
+                            .value(QLatin1String("sha256"))
+                            .toString());
     EXPECT_EQ(Texts(run.JournalEntries(QStringLiteral("attach")), "sha256"), uploaded);
     for (const QJsonObject &attach : run.JournalEntries(QStringLiteral("attach")))
-        EXPECT_EQ(attach.value(QLatin1String("size")).toInteger(), QFileInfo(Text(attach, "file")).size());
+        EXPECT_EQ(attach.value(QLatin1String("size")).toInteger(),
+                  QFileInfo(Text(attach, "file")).size());
     for (const QJsonObject &refusal : run.JournalEntries(QStringLiteral("refuse")))
-        EXPECT_TRUE(QString::fromLatin1(adtables::PhotoPaths[0]).startsWith(Text(refusal, "typed")) &&
-                    Text(refusal, "typed") != QString::fromLatin1(adtables::PhotoPaths[0]))
+        EXPECT_TRUE(
+            QString::fromLatin1(adtables::PhotoPaths[0]).startsWith(Text(refusal, "typed")) &&
+            Text(refusal, "typed") != QString::fromLatin1(adtables::PhotoPaths[0]))
             << Text(refusal, "typed").toStdString();
     EXPECT_EQ(Texts(run.JournalEntries(QStringLiteral("end")), "result"), ends);
 }
@@ -180,8 +190,8 @@ protected:
             << run.LeftoverEngineProcesses().join(' ').toStdString();
         EXPECT_TRUE(run.WindowsSeen().isEmpty()) << run.WindowsSeen().join(" | ").toStdString();
         for (const QString &line : run.LogFrom(QStringLiteral("quit requested"))) {
-            for (const char *step : {"navigate ", "typing the path", "uploading", "error shown",
-                                     "handler starts"})
+            for (const char *step :
+                 {"navigate ", "typing the path", "uploading", "error shown", "handler starts"})
                 EXPECT_FALSE(line.contains(QLatin1String(step))) << line.toStdString();
         }
         const std::vector<QJsonObject> journal = run.JournalEntries();
@@ -191,9 +201,10 @@ protected:
         // What the site received after the request went out before it.
         for (const char *event : {"view", "upload", "delete"}) {
             for (const QJsonObject &record : run.Records(QLatin1String(event))) {
-                const qint64 at = QDateTime::fromString(record.value(QLatin1String("time")).toString(),
-                                                        Qt::ISODateWithMs)
-                                      .toMSecsSinceEpoch();
+                const qint64 at =
+                    QDateTime::fromString(record.value(QLatin1String("time")).toString(),
+                                          Qt::ISODateWithMs)
+                        .toMSecsSinceEpoch();
                 EXPECT_LT(at, endAt + 1000) << event;
             }
         }
@@ -227,7 +238,9 @@ TEST_P(GoPhaseTest, ClosingTheWindowDuringGoEndsTheToolAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, GoPhaseTest, testing::ValuesIn(kGoPhases),
-                         [](const testing::TestParamInfo<TPhase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<TPhase> &info) {
+                             return info.param.name;
+                         });
 
 TEST_F(DesktopTest, ShowFieldsPressedDuringDeleteAllLeavesItWhole)
 {
@@ -240,13 +253,15 @@ TEST_F(DesktopTest, ShowFieldsPressedDuringDeleteAllLeavesItWhole)
     const std::vector<QJsonObject> deletions = run.Records(QStringLiteral("delete"));
     ASSERT_EQ(deletions.size(), adtables::DeleteAllNumbers.size());
     for (size_t i = 0; i < deletions.size(); ++i) {
-        EXPECT_EQ(deletions[i].value(QLatin1String("ad")).toString(), adtables::DeleteAllNumbers[i]);
+        EXPECT_EQ(deletions[i].value(QLatin1String("ad")).toString(),
+                  adtables::DeleteAllNumbers[i]);
         EXPECT_TRUE(deletions[i].value(QLatin1String("deleted")).toBool()) << i;
     }
     ExpectJournalMatchesSite(run);
     EXPECT_EQ(Texts(run.JournalEntries(QStringLiteral("click")), "name"),
               QStringList(2 * adtables::DeleteAllNumbers.size(), QStringLiteral("continue")));
-    EXPECT_EQ(Texts(run.JournalEntries(QStringLiteral("end")), "result"), QStringList({"done", "done"}));
+    EXPECT_EQ(Texts(run.JournalEntries(QStringLiteral("end")), "result"),
+              QStringList({"done", "done"}));
 }
 
 TEST_F(DesktopTest, ClosingTheWindowDuringDeleteAllEndsTheToolAtOnce)
@@ -279,7 +294,8 @@ TEST_F(DesktopTest, AKilledToolLeavesWholeJournalLines)
     const std::vector<QJsonObject> entries = run.JournalEntries();
     ASSERT_FALSE(entries.empty());
     for (const QJsonObject &entry : entries)
-        EXPECT_FALSE(entry.contains(QLatin1String("broken"))) << Text(entry, "broken").toStdString();
+        EXPECT_FALSE(entry.contains(QLatin1String("broken")))
+            << Text(entry, "broken").toStdString();
     EXPECT_TRUE(run.JournalEntries(QStringLiteral("end")).empty());
 }
 
@@ -306,7 +322,8 @@ protected:
         DesktopTest::TearDown();
         if (mounted_)
             QProcess::execute(QStringLiteral("umount"), {state_});
-        QFile::setPermissions(state_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(state_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
     }
 
     QTemporaryDir folder_;
@@ -320,7 +337,8 @@ TEST_F(UnwritableJournalTest, GoIsUnchangedAndWarnsOnce)
     ASSERT_TRUE(run.WaitForLog(kGoEnds, 1, 60000));
     ExpectFourFullUploads(run);
     EXPECT_TRUE(run.WindowsSeen().isEmpty()) << run.WindowsSeen().join(" | ").toStdString();
-    EXPECT_EQ(run.Log().count(QLatin1String("nvk: warning: the journal")), 1) << run.Log().toStdString();
+    EXPECT_EQ(run.Log().count(QLatin1String("nvk: warning: the journal")), 1)
+        << run.Log().toStdString();
     EXPECT_TRUE(run.JournalText().isEmpty());
 }
 
@@ -370,13 +388,18 @@ TEST_F(SearchTrapTest, KeysThePageStealsIntoAFileFieldReadNoFile)
     ASSERT_EQ(uploads.size(), 8u);
     const int photos[] = {1, 1, 2, 3, 1, 1, 2, 3};
     for (size_t i = 0; i < uploads.size(); ++i) {
-        EXPECT_EQ(uploads[i].value(QLatin1String("file")).toObject().value(QLatin1String("sha256")).toString(),
+        EXPECT_EQ(uploads[i]
+                      .value(QLatin1String("file"))
+                      .toObject()
+                      .value(QLatin1String("sha256"))
+                      .toString(),
                   Sha256Of(run.PhotoPath(photos[i])))
             << i;
     }
     EXPECT_EQ(run.JournalEntries(QStringLiteral("attach")).size(), 8u);
     EXPECT_TRUE(run.WindowsSeen().isEmpty()) << run.WindowsSeen().join(" | ").toStdString();
-    EXPECT_EQ(Texts(run.JournalEntries(QStringLiteral("end")), "result"), QStringList({"done", "done", "done"}));
+    EXPECT_EQ(Texts(run.JournalEntries(QStringLiteral("end")), "result"),
+              QStringList({"done", "done", "done"}));
     // As root the engine runs without its sandbox, and the tool says so once.
     EXPECT_EQ(run.Log().count(QLatin1String("sandbox is off")), ::geteuid() == 0 ? 1 : 0);
 }
@@ -421,7 +444,8 @@ TEST_F(DesktopTest, TheStatusLineTellsWhatTheWorkflowsSawAndEscapeStopsThem)
         run.Key("BackSpace", 12);
         run.Type(QString::fromLatin1(number));
         run.Press("BtnGoDeleteOne");
-        ASSERT_TRUE(run.WaitForLog(QStringLiteral("status: Annonce %1 : mot de passe envoyé").arg(number)));
+        ASSERT_TRUE(
+            run.WaitForLog(QStringLiteral("status: Annonce %1 : mot de passe envoyé").arg(number)));
     }
     run.Press("BtnGoDeleteAll");
     ASSERT_TRUE(run.WaitForLog(kDeleteAllEnds, 1, 90000));

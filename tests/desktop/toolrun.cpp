@@ -60,7 +60,8 @@ bool TToolRun::Start(const QString &stateHome)
     site_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     KillWithTheTest(site_);
     site_.start(QStringLiteral(NVK_PRACTICE_SITE_PROGRAM),
-                QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--records"), records_} +
+                QStringList{QStringLiteral("--port"), QStringLiteral("0"),
+                            QStringLiteral("--records"), records_} +
                     SiteArguments);
     QString port;
     const QDeadlineTimer siteDeadline(10000);
@@ -82,7 +83,8 @@ bool TToolRun::Start(const QString &stateHome)
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome_.path());
-    const QString state = stateHome.isEmpty() ? dataHome_.path() + QStringLiteral("/state") : stateHome;
+    const QString state =
+        stateHome.isEmpty() ? dataHome_.path() + QStringLiteral("/state") : stateHome;
     environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
     journal_ = state + QStringLiteral("/nvk/journal.jsonl");
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),

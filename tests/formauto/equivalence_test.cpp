@@ -25,19 +25,23 @@ struct TQuery {
 };
 
 const TQuery kQueries[] = {
-    {"file", "image", 1},    {"file", "image", 2},      {"file", "image", 3},
-    {"file", "image", 4},    {"file", "image", 0},      {"file", "image", -5},
-    {"file", "Image", 1},    {"text", "image", 1},      {"fieldset", "image", 1},
-    {"output", "image", 1},  {"", "image", 1},          {"select-one", "image", 1},
-    {"textarea", "image", 1}, {"submit", "image", 1},   {"radio", "company_ad", 2},
-    {"radio", "company_ad", 3}, {"button", "", 1},      {"text", "", 1},
-    {"text", "prénom", 1},   {"text", "demi\xef\xbf\xbd", 1}, {"password", "passwd", 1},
-    {"submit", "continue", 1}, {"text", "outside", 1},  {"text", "city", 1},
+    {"file", "image", 1},       {"file", "image", 2},
+    {"file", "image", 3},       {"file", "image", 4},
+    {"file", "image", 0},       {"file", "image", -5},
+    {"file", "Image", 1},       {"text", "image", 1},
+    {"fieldset", "image", 1},   {"output", "image", 1},
+    {"", "image", 1},           {"select-one", "image", 1},
+    {"textarea", "image", 1},   {"submit", "image", 1},
+    {"radio", "company_ad", 2}, {"radio", "company_ad", 3},
+    {"button", "", 1},          {"text", "", 1},
+    {"text", "prénom", 1},      {"text", "demi\xef\xbf\xbd", 1},
+    {"password", "passwd", 1},  {"submit", "continue", 1},
+    {"text", "outside", 1},     {"text", "city", 1},
     {"file", "nothing", 1},
 };
 
-const char *const kPages[] = {"cases.html", "lookup.html", "forms.html", "sections.html",
-                              "hostile.html", "image.html"};
+const char *const kPages[] = {"cases.html",    "lookup.html",  "forms.html",
+                              "sections.html", "hostile.html", "image.html"};
 
 } // namespace
 
@@ -60,9 +64,10 @@ TEST_F(ScanEquivalence, LookupsAndListingsAnswerAsTheWalkDoes)
             int32_t element = -1;
             int32_t walkForm = -1;
             int32_t walkElement = -1;
-            EXPECT_EQ(FindFormElement(browser, query.type, query.name, query.occurrence, form, element),
-                      walk::FindFormElement(browser, query.type, query.name, query.occurrence,
-                                            walkForm, walkElement));
+            EXPECT_EQ(
+                FindFormElement(browser, query.type, query.name, query.occurrence, form, element),
+                walk::FindFormElement(browser, query.type, query.name, query.occurrence, walkForm,
+                                      walkElement));
             EXPECT_EQ(form, walkForm);
             EXPECT_EQ(element, walkElement);
         }
@@ -92,10 +97,10 @@ struct TSetting {
 };
 
 const TSetting kSettings[] = {
-    {"region", "17", 0},       {"dpt_code", "59", 0},   {"subject", "Essai é à ☃", 0},
-    {"urgent", "checked", 0},  {"urgent", "oui", 0},    {"company_ad", "checked", 0},
-    {"company_ad", "checked", 1}, {"body", "corps", 0}, {"action", "x", 0},
-    {"nothing", "x", 0},       {"subject", "y", 3},     {"Subject", "z", 0},
+    {"region", "17", 0},          {"dpt_code", "59", 0}, {"subject", "Essai é à ☃", 0},
+    {"urgent", "checked", 0},     {"urgent", "oui", 0},  {"company_ad", "checked", 0},
+    {"company_ad", "checked", 1}, {"body", "corps", 0},  {"action", "x", 0},
+    {"nothing", "x", 0},          {"subject", "y", 3},   {"Subject", "z", 0},
 };
 
 // The page's fields and the change events it saw, after the settings.
@@ -126,8 +131,12 @@ TEST_F(ScanEquivalence, SettingsAndCallsDoAndFailAsTheWalkDoes)
                     SetFormField(browser, form, setting.name, setting.value, setting.index);
             }));
         }
-        for (auto [f, i, method] : {std::tuple{0, 6, "focus"}, {0, 0, "blur"}, {0, 99, "click"},
-                                     {5, 0, "click"}, {0, 2, "nosuchmethod"}, {0, 2, "value"}}) {
+        for (auto [f, i, method] : {std::tuple{0, 6, "focus"},
+                                    {0, 0, "blur"},
+                                    {0, 99, "click"},
+                                    {5, 0, "click"},
+                                    {0, 2, "nosuchmethod"},
+                                    {0, 2, "value"}}) {
             outcomes[way].push_back(Outcome([&] {
                 if (way == 0)
                     walk::CallFoundElement(browser, f, i, method);
@@ -142,7 +151,8 @@ TEST_F(ScanEquivalence, SettingsAndCallsDoAndFailAsTheWalkDoes)
     // The cases meant to fail did.
     const size_t calls = std::size(kSettings);
     EXPECT_NE(outcomes[1][calls + 2], "ok");
-    EXPECT_NE(outcomes[1][calls + 4].find("non supportée"), std::string::npos) << outcomes[1][calls + 4];
+    EXPECT_NE(outcomes[1][calls + 4].find("non supportée"), std::string::npos)
+        << outcomes[1][calls + 4];
     EXPECT_NE(outcomes[1][calls + 5], "ok");
 
     // A form of a page since left is no form, either way.

@@ -47,7 +47,8 @@ TEST_F(FieldListerTest, SectionsAndOtherElementsWithoutAValueShowAnEmptyOne)
     int32_t elementIndex = -1;
     ASSERT_TRUE(FindFormElement(*form->EmbeddedWB1, "file", "image", 1, formIndex, elementIndex));
     EXPECT_EQ(elementIndex, 3);
-    ASSERT_TRUE(FindFormElement(*form->EmbeddedWB1, "fieldset", "image", 1, formIndex, elementIndex));
+    ASSERT_TRUE(
+        FindFormElement(*form->EmbeddedWB1, "fieldset", "image", 1, formIndex, elementIndex));
     EXPECT_EQ(elementIndex, 0);
 }
 

@@ -1,5 +1,5 @@
-#include "browser/embeddedwb.h"
 #include "automation/errors.h"
+#include "browser/embeddedwb.h"
 #include "formauto/formlookup.h"
 #include "tests/support/browsertest.h"
 

@@ -4,18 +4,18 @@
 // stay its own, and the window must stay the user's.
 #include "app/frmmain.h"
 #include "browser/embeddedwb.h"
-#include "waits/messagepump.h"
 #include "browser/pagebridge.h"
 #include "browser/webpage.h"
 #include "formauto/calls.h"
-#include "formauto/formlookup.h"
 #include "formauto/fieldsetter.h"
+#include "formauto/formlookup.h"
 #include "journal/journal.h"
 #include "keys/keyboardlayout.h"
 #include "keys/keyplatform.h"
 #include "keys/keyscript.h"
 #include "keys/qtkeyplatform.h"
 #include "tests/support/workflowtest.h"
+#include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
 
 #include <QCloseEvent>
@@ -52,8 +52,8 @@ protected:
     // A small photo at that place of the C: drive's folder.
     static void PlacePhoto(const QString &inDrive)
     {
-        const QString path =
-            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/nvk/drive_c/" + inDrive;
+        const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                             "/nvk/drive_c/" + inDrive;
         QDir().mkpath(QFileInfo(path).path());
         QFile photo(path);
         ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
@@ -81,7 +81,6 @@ protected:
             QCoreApplication::sendEvent(form->windowHandle(), &close);
         });
     }
-
 };
 
 TEST_F(HostilePageTest, APageThatRewritesItsOwnWorldChangesNothingTheToolReads)
@@ -114,9 +113,9 @@ TEST_F(HostilePageTest, KeysThePageRedirectsOrMakesUpAttachNothing)
     browser.FocusBrowser();
     CallFoundElement(browser, form->FoundFormIndex, form->FoundElementIndex, "focus");
     ASSERT_TRUE(testutil::WaitUntil([&] {
-        return testutil::RunInPage(browser, "document.hasFocus() && "
-                                            "document.activeElement === document.forms[0].image") ==
-               "true";
+        return testutil::RunInPage(browser,
+                                   "document.hasFocus() && "
+                                   "document.activeElement === document.forms[0].image") == "true";
     }));
     // The first key goes to the photo field, the rest to the page's own:
     // only the photo field was armed for the typing.
@@ -148,7 +147,8 @@ TEST_F(HostilePageTest, ATypedPathFiresInputThenChangeWhenTheFieldChanges)
     }));
     const auto events = [&] { return testutil::RunInPage(browser, "events.join(', ')"); };
     const auto type = [&](const char *keys) {
-        ASSERT_TRUE(browser.Bridge()->FileFields().Arm(form->FoundFormIndex, form->FoundElementIndex));
+        ASSERT_TRUE(
+            browser.Bridge()->FileFields().Arm(form->FoundFormIndex, form->FoundElementIndex));
         EXPECT_TRUE(SendKeys(keys, true));
         browser.Bridge()->FileFields().Disarm();
     };
@@ -208,7 +208,8 @@ TEST_F(HostilePageTest, TypedPathsThatLeaveTheDriveFolderOrNameNoFileAreRefusedA
     CallFoundElement(browser, form->FoundFormIndex, form->FoundElementIndex, "focus");
     for (const TTypedCase &c : kTypedCases) {
         SCOPED_TRACE(c.typed);
-        ASSERT_TRUE(browser.Bridge()->FileFields().Arm(form->FoundFormIndex, form->FoundElementIndex));
+        ASSERT_TRUE(
+            browser.Bridge()->FileFields().Arm(form->FoundFormIndex, form->FoundElementIndex));
         // What the field held before goes with the first key.
         EXPECT_TRUE(SendKeys("{BS 40}", true));
         EXPECT_TRUE(SendKeys(c.typed, true));
@@ -220,7 +221,8 @@ TEST_F(HostilePageTest, TypedPathsThatLeaveTheDriveFolderOrNameNoFileAreRefusedA
                   c.refusal ? "0" : "1");
         QFile journal(journalPath);
         ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-        const QJsonObject last = QJsonDocument::fromJson(journal.readAll().trimmed().split('\n').last()).object();
+        const QJsonObject last =
+            QJsonDocument::fromJson(journal.readAll().trimmed().split('\n').last()).object();
         EXPECT_EQ(last.value("typed").toString(), QString::fromLatin1(c.typed));
         EXPECT_EQ(last.value("event").toString(), c.refusal ? "refuse" : "attach");
         EXPECT_EQ(last.value("reason").toString(), c.refusal ? c.refusal : "");
@@ -247,7 +249,8 @@ TEST_F(HostilePageTest, TheFileChooserAPageOpensWhileTheToolTypesShowsNothing)
     ASSERT_TRUE(LoadForTyping("chooser.html"));
     form->AddPhoto("c:\\Projects\\qmtx\\Images\\V1269038-01.jpg");
     EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(testutil::RunInPage(browser, "[image.files.length, uploads, pickers].join(' ')"), "1 1 1");
+    EXPECT_EQ(testutil::RunInPage(browser, "[image.files.length, uploads, pickers].join(' ')"),
+              "1 1 1");
 
     const QStringList box =
         testutil::RunInPage(browser, "(r => (r.x + r.width / 2) + ' ' + (r.y + r.height / 2))"
@@ -279,13 +282,16 @@ TEST_F(HostilePageTest, ShowFieldsOnAFieldOf150MillionCharactersIsBounded)
     EXPECT_EQ(lines[1], "huge - hidden - " + QString(16384, 'a') + cut);
     EXPECT_EQ(lines[2], "after - text - après");
     // Read by a late-bound call, the value comes cut at 1 Mi characters.
-    const Variant forms = calls::Get(calls::Get(form->EmbeddedWB1->GetAutomationObject(), calls::Document),
-                                     calls::Forms);
-    const Variant first = calls::Get(forms, {TInvokeKind::Method, {TArgType::Integer}, "Item"}, {int32_t{0}});
-    const Variant huge = calls::Get(first, {TInvokeKind::Method, {TArgType::Text}, "Item"}, {std::string("huge")});
+    const Variant forms = calls::Get(
+        calls::Get(form->EmbeddedWB1->GetAutomationObject(), calls::Document), calls::Forms);
+    const Variant first =
+        calls::Get(forms, {TInvokeKind::Method, {TArgType::Integer}, "Item"}, {int32_t{0}});
+    const Variant huge =
+        calls::Get(first, {TInvokeKind::Method, {TArgType::Text}, "Item"}, {std::string("huge")});
     const std::u16string value = calls::Get(huge, {TInvokeKind::PropertyGet, {}, "value"}).ToText();
     EXPECT_EQ(QString::fromStdU16String(value),
-              QString(1 << 20, 'a') + QStringLiteral("…[%1 caractères coupés]").arg(150'000'000 - (1 << 20)));
+              QString(1 << 20, 'a') +
+                  QStringLiteral("…[%1 caractères coupés]").arg(150'000'000 - (1 << 20)));
     // The whole value would be 300 MiB as text, twice that on its way.
     EXPECT_LT(testutil::PeakResidentMiB() - before, 100);
     EXPECT_TRUE(errors.Texts.isEmpty()) << errors.Texts.join('\n').toStdString();

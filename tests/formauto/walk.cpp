@@ -2,11 +2,11 @@
 // call per step: the reference the one-round-trip scans must agree with.
 #include "tests/formauto/walk.h"
 
-#include "browser/embeddedwb.h"
 #include "automation/errors.h"
-#include "waits/messagepump.h"
+#include "browser/embeddedwb.h"
 #include "formauto/calls.h"
 #include "formauto/fieldsetter.h"
+#include "waits/messagepump.h"
 
 #include <QPlainTextEdit>
 
@@ -67,12 +67,10 @@ bool FindFormElement(TEmbeddedWB &Control, const std::string &ElementType,
         const int32_t lastElement = calls::Get(form, kLength).ToInteger() - 1;
         for (int32_t i = 0; i <= lastElement; ++i) {
             try {
-                const Variant name =
-                    calls::Get(calls::Get(form, kItemByValue, {i}), kName);
+                const Variant name = calls::Get(calls::Get(form, kItemByValue, {i}), kName);
                 if (name.ToUtf8() != ElementName)
                     continue;
-                const Variant type =
-                    calls::Get(calls::Get(form, kItemByValue, {i}), kType);
+                const Variant type = calls::Get(calls::Get(form, kItemByValue, {i}), kType);
                 if (type.ToUtf8() != ElementType)
                     continue;
                 if (--Occurrence > 0)
@@ -91,7 +89,6 @@ bool FindFormElement(TEmbeddedWB &Control, const std::string &ElementType,
     }
     return false;
 }
-
 
 // Empty and null properties show as empty text.
 QString AsText(const Variant &value)
@@ -131,11 +128,11 @@ void ListFormFields(TEmbeddedWB &Control, QPlainTextEdit *Memo)
             const QString name = property(kListName);
             const QString type = property(kListType);
             const QString value = ValueOf(calls::Get(form, kItemByValue, {i}));
-            Memo->appendPlainText(name + QStringLiteral(" - ") + type + QStringLiteral(" - ") + value);
+            Memo->appendPlainText(name + QStringLiteral(" - ") + type + QStringLiteral(" - ") +
+                                  value);
         }
     }
 }
-
 
 void SetFormField(TEmbeddedWB &Control, const IHTMLFormElement &Form, const std::string &FieldName,
                   const std::string &Value, int32_t Index)

@@ -41,7 +41,8 @@ TEST(JournalTest, RotatesPastItsSizeKeepingOneOlderFileOfWholeLines)
     journal.BeginRun(QStringLiteral("Delete ALL"), QStringLiteral("BtnGoDeleteAll"));
     const int pages = 40;
     for (int i = 0; i < pages; ++i)
-        journal.Navigation(QUrl(QStringLiteral("http://site.test/ai?passwd=pa%20ss&n=%1").arg(i)), 200, {});
+        journal.Navigation(QUrl(QStringLiteral("http://site.test/ai?passwd=pa%20ss&n=%1").arg(i)),
+                           200, {});
     journal.ErrorShown(QStringLiteral("Mot de passe « pa ss » refusé."));
     journal.EndRun("error");
 
@@ -64,7 +65,8 @@ TEST(JournalTest, RotatesPastItsSizeKeepingOneOlderFileOfWholeLines)
     }
     ASSERT_FALSE(addresses.isEmpty());
     for (qsizetype i = 0; i < addresses.size(); ++i)
-        EXPECT_TRUE(addresses[i].endsWith(QStringLiteral("&n=%1").arg(pages - addresses.size() + i)))
+        EXPECT_TRUE(
+            addresses[i].endsWith(QStringLiteral("&n=%1").arg(pages - addresses.size() + i)))
             << addresses[i].toStdString();
     const QJsonObject error = QJsonDocument::fromJson(kept[kept.size() - 2]).object();
     EXPECT_EQ(error.value(QLatin1String("text")), QStringLiteral("Mot de passe « *** » refusé."));
@@ -111,7 +113,8 @@ TEST(JournalTest, TwoInstancesRotateOnceAndLongTextsAreCut)
     TJournal journal;
     journal.Open(path);
     journal.BeginRun(QStringLiteral("GO"), QStringLiteral("Button1"));
-    journal.Navigation(QUrl(QStringLiteral("http://site.test/?q=") + QString(2'000'000, 'a')), 200, {});
+    journal.Navigation(QUrl(QStringLiteral("http://site.test/?q=") + QString(2'000'000, 'a')), 200,
+                       {});
     const QJsonObject entry = QJsonDocument::fromJson(Lines(path).last()).object();
     const QString address = entry.value(QLatin1String("address")).toString();
     const QString mark = QStringLiteral("…[+%1]").arg(20 + 2'000'000 - TJournal::kMaxTextLength);

@@ -1,7 +1,7 @@
 #include "keys/keyboardlayout.h"
 #include "keys/keyscript.h"
-#include "tests/support/recordingkeyplatform.h"
 #include "tests/support/keyeventtext.h"
+#include "tests/support/recordingkeyplatform.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ TEST(PhotoPath, TypedOnBothLayouts)
     for (const std::string &Path : PhotoPaths) {
         for (bool Azerty : {false, true}) {
             TRecordingKeyPlatform Platform(Azerty ? TKeyboardLayout::French()
-                                                 : TKeyboardLayout::UnitedStates());
+                                                  : TKeyboardLayout::UnitedStates());
             EXPECT_TRUE(SendKeys(Platform, Path, false));
             EXPECT_EQ(KeyEventText(Platform.Events()), ExpectedPathEvents(Path, Azerty))
                 << Path << (Azerty ? " on AZERTY" : " on QWERTY");
@@ -77,7 +77,7 @@ TEST(PhotoPath, ColonAndBackslashOnFrenchWithScanCodes)
     TRecordingKeyPlatform Platform(TKeyboardLayout::French());
     EXPECT_TRUE(SendKeys(Platform, "c:\\", false));
     const std::vector<KeyEvent> Expected{
-        {'C', 0x2E, 0}, {'C', 0x2E, 2},                   // c
+        {'C', 0x2E, 0},  {'C', 0x2E, 2},                  // c
         {0xBF, 0x34, 0}, {0xBF, 0x34, 2},                 // :
         {0x11, 0x1D, 0}, {0x12, 0x38, 0}, {'8', 0x09, 0}, // backslash, AltGr
         {'8', 0x09, 2},  {0x11, 0x1D, 2}, {0x12, 0x38, 2},
@@ -102,7 +102,8 @@ TEST(PhotoPath, ColonAndBackslashOnUSWithScanCodes)
 // in-application platform relies on the round trip to turn events into text.
 TEST(TKeyboardLayout, TypesEveryPrintableAsciiCharacterAndBack)
 {
-    for (const TKeyboardLayout *Layout : {&TKeyboardLayout::UnitedStates(), &TKeyboardLayout::French()}) {
+    for (const TKeyboardLayout *Layout :
+         {&TKeyboardLayout::UnitedStates(), &TKeyboardLayout::French()}) {
         for (int C = 0x20; C < 0x7F; ++C) {
             const uint16_t Key = Layout->VkKeyScan(static_cast<unsigned char>(C));
             ASSERT_NE(Key, TKeyboardLayout::NoKey) << Layout->Name() << " " << char(C);
@@ -110,7 +111,8 @@ TEST(TKeyboardLayout, TypesEveryPrintableAsciiCharacterAndBack)
             EXPECT_TRUE(State == 0 || State == TKeyboardLayout::ShiftState ||
                         State == TKeyboardLayout::AltGrState)
                 << Layout->Name() << " " << char(C);
-            EXPECT_EQ(Layout->Character(Key & 0xFF, State), char32_t(C)) << Layout->Name() << " " << char(C);
+            EXPECT_EQ(Layout->Character(Key & 0xFF, State), char32_t(C))
+                << Layout->Name() << " " << char(C);
             EXPECT_NE(Layout->ScanCode(Key & 0xFF), 0) << Layout->Name() << " " << char(C);
         }
         for (int C = 0x80; C <= 0xFF; ++C)

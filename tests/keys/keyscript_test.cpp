@@ -1,8 +1,8 @@
 #include "automation/errors.h"
 #include "keys/keynametable.h"
 #include "keys/keyscript.h"
-#include "tests/support/recordingkeyplatform.h"
 #include "tests/support/keyeventtext.h"
+#include "tests/support/recordingkeyplatform.h"
 
 #include <gtest/gtest.h>
 
@@ -75,59 +75,69 @@ const std::string ThreeLefts = "Left xdn, Left xup, Left xdn, Left xup, Left xdn
 // The orders of events that the rules give, then the cases around them.
 INSTANTIATE_TEST_SUITE_P(
     OrdersOfEvents, SendKeysScript,
-    ::testing::Values(
-        ScriptCase{"PlusLowerA", "+a", "Shift dn, A dn, A up, Shift up"},
-        ScriptCase{"UpperA", "A", "Shift dn, A dn, A up, Shift up"},
-        ScriptCase{"PlusUpperA", "+A", "Shift dn, Shift dn, A dn, A up, Shift up, Shift up"},
-        ScriptCase{"CtrlGroup", "^(ab)", "Ctrl dn, A dn, A up, B dn, B up, Ctrl up"},
-        ScriptCase{"AltF4", "%{F4}", "Alt dn, F4 dn, F4 up, Alt up"},
-        ScriptCase{"LeftThree", "{LEFT 3}", ThreeLefts},
-        ScriptCase{"CtrlAltCharacter", "\\", "Ctrl dn, Alt dn, 8 dn, 8 up, Ctrl up, Alt up", true, {},
-                   &French},
-        ScriptCase{"PlainAbc", "abc", "A dn, A up, B dn, B up, C dn, C up"},
-        ScriptCase{"Tilde", "~", "Enter dn, Enter up"},
-        ScriptCase{"ShiftTilde", "+~", "Shift dn, Enter dn, Enter up, Shift up"}),
+    ::testing::Values(ScriptCase{"PlusLowerA", "+a", "Shift dn, A dn, A up, Shift up"},
+                      ScriptCase{"UpperA", "A", "Shift dn, A dn, A up, Shift up"},
+                      ScriptCase{"PlusUpperA", "+A",
+                                 "Shift dn, Shift dn, A dn, A up, Shift up, Shift up"},
+                      ScriptCase{"CtrlGroup", "^(ab)", "Ctrl dn, A dn, A up, B dn, B up, Ctrl up"},
+                      ScriptCase{"AltF4", "%{F4}", "Alt dn, F4 dn, F4 up, Alt up"},
+                      ScriptCase{"LeftThree", "{LEFT 3}", ThreeLefts},
+                      ScriptCase{"CtrlAltCharacter",
+                                 "\\",
+                                 "Ctrl dn, Alt dn, 8 dn, 8 up, Ctrl up, Alt up",
+                                 true,
+                                 {},
+                                 &French},
+                      ScriptCase{"PlainAbc", "abc", "A dn, A up, B dn, B up, C dn, C up"},
+                      ScriptCase{"Tilde", "~", "Enter dn, Enter up"},
+                      ScriptCase{"ShiftTilde", "+~", "Shift dn, Enter dn, Enter up, Shift up"}),
     [](const auto &Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     BraceItems, SendKeysScript,
-    ::testing::Values(
-        ScriptCase{"LowerNameIsUpperCased", "{a}", "Shift dn, A dn, A up, Shift up"},
-        ScriptCase{"ModifiersFrameAllRepetitions", "{a 2}",
-                   "Shift dn, A dn, A up, A dn, A up, Shift up"},
-        ScriptCase{"LeftZero", "{LEFT 0}", ""},
-        ScriptCase{"AZeroSendsOnlyItsModifiers", "{A 0}", "Shift dn, Shift up"},
-        ScriptCase{"Count65536IsNone", "{LEFT 65536}", ""},
-        ScriptCase{"Count65537IsOne", "{LEFT 65537}", "Left xdn, Left xup"},
-        ScriptCase{"NameCutAtTwentyLosesCountDigits", "{LEFT 00000000000000023}", ""},
-        ScriptCase{"NumLockThreeSendsNothing", "{NUMLOCK 3}", ""},
-        ScriptCase{"BackspaceNames", "{BACKSPACE}{BKSP}{BS}",
-                   "Bksp dn, Bksp up, Bksp dn, Bksp up, Bksp dn, Bksp up"},
-        ScriptCase{"DeleteIsExtended", "{DEL}", "Del xdn, Del xup"},
-        ScriptCase{"LiteralOpenBrace", "{{}", "Shift dn, DB dn, DB up, Shift up"},
-        ScriptCase{"LiteralOpenBraceSkipsThirdUnread", "{{{a",
-                   "Shift dn, DB dn, DB up, Shift up, A dn, A up"},
-        ScriptCase{"LiteralOpenBraceAtEnd", "{{", "Shift dn, DB dn, DB up, Shift up"},
-        ScriptCase{"LiteralCloseBrace", "{}}", "Shift dn, DD dn, DD up, Shift up"},
-        ScriptCase{"EnterThenCloseBraceTypesOnlyTheBrace", "{ENTER}}",
-                   "Shift dn, DD dn, DD up, Shift up"},
-        ScriptCase{"LiteralBracesKeepUSKeysOnFrench", "{{}{}}",
-                   "Shift dn, DB dn, DB up, Shift up, Shift dn, DD dn, DD up, Shift up", true, {},
-                   &French},
-        ScriptCase{"PendingCtrlAppliesToNamedKey", "^{LEFT}a",
-                   "Ctrl dn, Left xdn, Left xup, Ctrl up, A dn, A up"}),
+    ::testing::Values(ScriptCase{"LowerNameIsUpperCased", "{a}", "Shift dn, A dn, A up, Shift up"},
+                      ScriptCase{"ModifiersFrameAllRepetitions", "{a 2}",
+                                 "Shift dn, A dn, A up, A dn, A up, Shift up"},
+                      ScriptCase{"LeftZero", "{LEFT 0}", ""},
+                      ScriptCase{"AZeroSendsOnlyItsModifiers", "{A 0}", "Shift dn, Shift up"},
+                      ScriptCase{"Count65536IsNone", "{LEFT 65536}", ""},
+                      ScriptCase{"Count65537IsOne", "{LEFT 65537}", "Left xdn, Left xup"},
+                      ScriptCase{"NameCutAtTwentyLosesCountDigits", "{LEFT 00000000000000023}", ""},
+                      ScriptCase{"NumLockThreeSendsNothing", "{NUMLOCK 3}", ""},
+                      ScriptCase{"BackspaceNames", "{BACKSPACE}{BKSP}{BS}",
+                                 "Bksp dn, Bksp up, Bksp dn, Bksp up, Bksp dn, Bksp up"},
+                      ScriptCase{"DeleteIsExtended", "{DEL}", "Del xdn, Del xup"},
+                      ScriptCase{"LiteralOpenBrace", "{{}", "Shift dn, DB dn, DB up, Shift up"},
+                      ScriptCase{"LiteralOpenBraceSkipsThirdUnread", "{{{a",
+                                 "Shift dn, DB dn, DB up, Shift up, A dn, A up"},
+                      ScriptCase{"LiteralOpenBraceAtEnd", "{{", "Shift dn, DB dn, DB up, Shift up"},
+                      ScriptCase{"LiteralCloseBrace", "{}}", "Shift dn, DD dn, DD up, Shift up"},
+                      ScriptCase{"EnterThenCloseBraceTypesOnlyTheBrace", "{ENTER}}",
+                                 "Shift dn, DD dn, DD up, Shift up"},
+                      ScriptCase{
+                          "LiteralBracesKeepUSKeysOnFrench",
+                          "{{}{}}",
+                          "Shift dn, DB dn, DB up, Shift up, Shift dn, DD dn, DD up, Shift up",
+                          true,
+                          {},
+                          &French},
+                      ScriptCase{"PendingCtrlAppliesToNamedKey", "^{LEFT}a",
+                                 "Ctrl dn, Left xdn, Left xup, Ctrl up, A dn, A up"}),
     [](const auto &Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Modifiers, SendKeysScript,
-    ::testing::Values(
-        ScriptCase{"ShiftPressedTwiceReleasedOnce", "++a", "Shift dn, Shift dn, A dn, A up, Shift up"},
-        ScriptCase{"CloseParenAlone", ")", ""},
-        ScriptCase{"CloseParenReleasesPending", "^)", "Ctrl dn, Ctrl up"},
-        ScriptCase{"UnclosedGroupKeepsShift", "+(abc", "Shift dn, A dn, A up, B dn, B up, C dn, C up"},
-        ScriptCase{"GroupThenPlain", "+(ab)c", "Shift dn, A dn, A up, B dn, B up, Shift up, C dn, C up"},
-        ScriptCase{"AllThreeReleasedInOrder", "+^%a",
-                   "Shift dn, Ctrl dn, Alt dn, A dn, A up, Shift up, Ctrl up, Alt up"}),
+    ::testing::Values(ScriptCase{"ShiftPressedTwiceReleasedOnce", "++a",
+                                 "Shift dn, Shift dn, A dn, A up, Shift up"},
+                      ScriptCase{"CloseParenAlone", ")", ""},
+                      ScriptCase{"CloseParenReleasesPending", "^)", "Ctrl dn, Ctrl up"},
+                      ScriptCase{"UnclosedGroupKeepsShift", "+(abc",
+                                 "Shift dn, A dn, A up, B dn, B up, C dn, C up"},
+                      ScriptCase{"GroupThenPlain", "+(ab)c",
+                                 "Shift dn, A dn, A up, B dn, B up, Shift up, C dn, C up"},
+                      ScriptCase{
+                          "AllThreeReleasedInOrder", "+^%a",
+                          "Shift dn, Ctrl dn, Alt dn, A dn, A up, Shift up, Ctrl up, Alt up"}),
     [](const auto &Info) { return std::string(Info.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,22 +149,41 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"UnknownName", "{FOO}a", "A dn, A up", true, {"Invalid Key Name@0"}},
         ScriptCase{"EmptyName", "{}", "", true, {"Invalid Key Name@0"}},
         ScriptCase{"UnknownNameWithCount", "{FOO 3}", "", true, {"Invalid Key Name@0"}},
-        ScriptCase{"LongNameCutThenUnknown", "{ABCDEFGHIJKLMNOPQRSTUVWXYZ}", "", true,
+        ScriptCase{"LongNameCutThenUnknown",
+                   "{ABCDEFGHIJKLMNOPQRSTUVWXYZ}",
+                   "",
+                   true,
                    {"Invalid Key Name@0"}},
         ScriptCase{"UnproducibleOneCharacterNameIsSilent", "{\xff}", ""},
-        ScriptCase{"UnproducibleCharacter", "a\xff"
-                                            "b",
-                   "A dn, A up, B dn, B up", true, {"Invalid KeyName@2"}},
-        ScriptCase{"UnproducibleCharacterKeepsShiftPending", "+\xff"
-                                                             "a",
-                   "Shift dn, A dn, A up, Shift up", true, {"Invalid KeyName@1"}},
-        ScriptCase{"TwoByteCharacterIsTwoUnproducibleBytes", "\xc3\xa9", "", true,
+        ScriptCase{"UnproducibleCharacter",
+                   "a\xff"
+                   "b",
+                   "A dn, A up, B dn, B up",
+                   true,
+                   {"Invalid KeyName@2"}},
+        ScriptCase{"UnproducibleCharacterKeepsShiftPending",
+                   "+\xff"
+                   "a",
+                   "Shift dn, A dn, A up, Shift up",
+                   true,
+                   {"Invalid KeyName@1"}},
+        ScriptCase{"TwoByteCharacterIsTwoUnproducibleBytes",
+                   "\xc3\xa9",
+                   "",
+                   true,
                    {"Invalid KeyName@0", "Invalid KeyName@0"}},
-        ScriptCase{"NoCloseAfterKeys", "abc{DEL", "A dn, A up, B dn, B up, C dn, C up", false,
+        ScriptCase{"NoCloseAfterKeys",
+                   "abc{DEL",
+                   "A dn, A up, B dn, B up, C dn, C up",
+                   false,
                    {"No Close@6"}},
         ScriptCase{"NoCloseAlone", "{", "", false, {"No Close@0"}},
-        ScriptCase{"NoCloseReleasesPendingShift", "+{DEL", "Shift dn, Shift up", false, {"No Close@1"}},
-        ScriptCase{"NoCloseReleasesInsideGroup", "^(a{x", "Ctrl dn, A dn, A up, Ctrl up", false,
+        ScriptCase{
+            "NoCloseReleasesPendingShift", "+{DEL", "Shift dn, Shift up", false, {"No Close@1"}},
+        ScriptCase{"NoCloseReleasesInsideGroup",
+                   "^(a{x",
+                   "Ctrl dn, A dn, A up, Ctrl up",
+                   false,
                    {"No Close@3"}}),
     [](const auto &Info) { return std::string(Info.param.Name); });
 
@@ -222,8 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"Wraps65538", "65538", 2}, CountCase{"Dollar", "$10", 16},
         CountCase{"LowerX", "x10", 16}, CountCase{"ZeroX", "0x1f", 31},
         CountCase{"MaxInt", "2147483647", 65535}, CountCase{"MinInt", "-2147483648", 0},
-        CountCase{"HexMaxInt", "$7FFFFFFF", 65535},
-        CountCase{"Empty", "", 0, NotAnInteger("")},
+        CountCase{"HexMaxInt", "$7FFFFFFF", 65535}, CountCase{"Empty", "", 0, NotAnInteger("")},
         CountCase{"Blank", " ", 0, NotAnInteger(" ")},
         CountCase{"Letter", "x", 0, NotAnInteger("X")},
         CountCase{"TrailingBlank", "3 ", 0, NotAnInteger("3 ")},
@@ -305,19 +333,19 @@ struct NamedKey {
 };
 
 constexpr NamedKey AllNames[] = {
-    {"backspace", 0x08, false}, {"bksp", 0x08, false},   {"break", 0x03, false},
+    {"backspace", 0x08, false}, {"bksp", 0x08, false},     {"break", 0x03, false},
     {"bs", 0x08, false},        {"capslock", 0x14, false}, {"clear", 0x0C, false},
-    {"del", 0x2E, true},        {"delete", 0x2E, true},  {"down", 0x28, true},
-    {"end", 0x23, true},        {"enter", 0x0D, false},  {"esc", 0x1B, false},
-    {"escape", 0x1B, false},    {"f1", 0x70, false},     {"f10", 0x79, false},
-    {"f11", 0x7A, false},       {"f12", 0x7B, false},    {"f13", 0x7C, false},
-    {"f14", 0x7D, false},       {"f15", 0x7E, false},    {"f16", 0x7F, false},
-    {"f2", 0x71, false},        {"f3", 0x72, false},     {"f4", 0x73, false},
-    {"f5", 0x74, false},        {"f6", 0x75, false},     {"f7", 0x76, false},
-    {"f8", 0x77, false},        {"f9", 0x78, false},     {"help", 0x2F, false},
-    {"home", 0x24, true},       {"ins", 0x2D, true},     {"left", 0x25, true},
-    {"numlock", 0x90, false},   {"pgdn", 0x22, true},    {"pgup", 0x21, true},
-    {"prtsc", 0x2A, false},     {"right", 0x27, true},   {"scrolllock", 0x91, false},
+    {"del", 0x2E, true},        {"delete", 0x2E, true},    {"down", 0x28, true},
+    {"end", 0x23, true},        {"enter", 0x0D, false},    {"esc", 0x1B, false},
+    {"escape", 0x1B, false},    {"f1", 0x70, false},       {"f10", 0x79, false},
+    {"f11", 0x7A, false},       {"f12", 0x7B, false},      {"f13", 0x7C, false},
+    {"f14", 0x7D, false},       {"f15", 0x7E, false},      {"f16", 0x7F, false},
+    {"f2", 0x71, false},        {"f3", 0x72, false},       {"f4", 0x73, false},
+    {"f5", 0x74, false},        {"f6", 0x75, false},       {"f7", 0x76, false},
+    {"f8", 0x77, false},        {"f9", 0x78, false},       {"help", 0x2F, false},
+    {"home", 0x24, true},       {"ins", 0x2D, true},       {"left", 0x25, true},
+    {"numlock", 0x90, false},   {"pgdn", 0x22, true},      {"pgup", 0x21, true},
+    {"prtsc", 0x2A, false},     {"right", 0x27, true},     {"scrolllock", 0x91, false},
     {"tab", 0x09, false},       {"up", 0x26, true},
 };
 
@@ -335,9 +363,9 @@ TEST(SendKeys, FindsAllFortyOneNamesInLowerCase)
         }
         const uint32_t Extended = Key.Extended ? 1 : 0;
         const uint8_t Scan = Platform.Layout().ScanCode(Key.VirtualKey);
-        EXPECT_EQ(Platform.Events(), (std::vector<TRecordingKeyPlatform::KeyEvent>{
-                                         {Key.VirtualKey, Scan, Extended},
-                                         {Key.VirtualKey, Scan, Extended | 2}}))
+        EXPECT_EQ(Platform.Events(),
+                  (std::vector<TRecordingKeyPlatform::KeyEvent>{
+                      {Key.VirtualKey, Scan, Extended}, {Key.VirtualKey, Scan, Extended | 2}}))
             << Key.Name;
         EXPECT_EQ(ExtendedKeySet.Contains(Key.VirtualKey), Key.Extended) << Key.Name;
     }

@@ -108,10 +108,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
         Edit->setFocus();
         ASSERT_TRUE(WaitUntil([this] { return QApplication::focusWidget() == Edit; }));
-        Platform.SetMessageBox([this](const std::string &Text, const std::string &Caption, unsigned) {
-            Boxes.push_back(Caption + ": " + Text);
-            return TKeyPlatform::IDOK;
-        });
+        Platform.SetMessageBox(
+            [this](const std::string &Text, const std::string &Caption, unsigned) {
+                Boxes.push_back(Caption + ": " + Text);
+                return TKeyPlatform::IDOK;
+            });
     }
 
     void SetLayout(const TKeyboardLayout &Layout) { Platform.SetLayout(Layout); }
@@ -221,8 +222,8 @@ TEST_F(LineEdit, ErrorsGoToTheReplacedBox)
 {
     EXPECT_FALSE(SendKeys(Platform, "a{FOO}\xff{b", true));
     EXPECT_EQ(Edit->text(), "a");
-    EXPECT_EQ(Boxes, (std::vector<std::string>{"SendKeys: Invalid Key Name", "SendKeys: Invalid KeyName",
-                                               "SendKeys: No Close"}));
+    EXPECT_EQ(Boxes, (std::vector<std::string>{"SendKeys: Invalid Key Name",
+                                               "SendKeys: Invalid KeyName", "SendKeys: No Close"}));
 }
 
 TEST_F(LineEdit, FailedScriptLeavesNoModifierDown)
@@ -279,8 +280,8 @@ public:
     std::vector<QString> ConsoleErrors;
 
 protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Level, const QString &Message, int Line,
-                                  const QString &) override
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel Level, const QString &Message,
+                                  int Line, const QString &) override
     {
         if (Level == ErrorMessageLevel)
             ConsoleErrors.push_back(Message + " at line " + QString::number(Line));

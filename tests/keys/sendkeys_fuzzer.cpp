@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const std::string Keys(reinterpret_cast<const char *>(Data + 1), Size - 1);
     const std::string Script = Keys.substr(0, Keys.find('\0'));
 
-    TCheckingPlatform Platform(French ? TKeyboardLayout::French() : TKeyboardLayout::UnitedStates());
+    TCheckingPlatform Platform(French ? TKeyboardLayout::French()
+                                      : TKeyboardLayout::UnitedStates());
     Platform.SetKeepEvents(false);
     bool Result = false;
     try {
@@ -72,14 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
 
     for (const auto &Box : Platform.Boxes()) {
-        Require(Box.Caption == "SendKeys" && Box.Type == TKeyPlatform::MB_OK, "box caption and style");
-        Require(Box.Text == "Invalid KeyName" || Box.Text == "Invalid Key Name" || Box.Text == "No Close",
+        Require(Box.Caption == "SendKeys" && Box.Type == TKeyPlatform::MB_OK,
+                "box caption and style");
+        Require(Box.Text == "Invalid KeyName" || Box.Text == "Invalid Key Name" ||
+                    Box.Text == "No Close",
                 "box text");
     }
-    Require(Platform.PumpCount() == (Pump ? Platform.EventCount() : 0), "one pump per event when asked");
+    Require(Platform.PumpCount() == (Pump ? Platform.EventCount() : 0),
+            "one pump per event when asked");
     if (!Result) {
         const bool Empty = Script.empty() && Platform.EventCount() == 0 && Platform.Boxes().empty();
-        const bool NoClose = !Platform.Boxes().empty() && Platform.Boxes().back().Text == "No Close";
+        const bool NoClose =
+            !Platform.Boxes().empty() && Platform.Boxes().back().Text == "No Close";
         Require(Empty || NoClose, "false only for an empty script or an unclosed brace");
         Require(!AnyModifierDown(Platform), "no modifier down after an unclosed brace");
     } else {

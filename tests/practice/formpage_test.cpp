@@ -20,16 +20,16 @@
 namespace practice::test {
 namespace {
 
-PracticeSite* site = nullptr;
+PracticeSite *site = nullptr;
 
-QStringList& unexpectedMessages()
+QStringList &unexpectedMessages()
 {
     static QStringList messages;
     return messages;
 }
 
 // What the engine prints on every headless start, without meaning.
-bool isEngineNoise(const QString& message)
+bool isEngineNoise(const QString &message)
 {
     static const QStringList noise{
         QStringLiteral("Sandboxing disabled by user"),
@@ -38,10 +38,11 @@ bool isEngineNoise(const QString& message)
         QStringLiteral("GL Type:"),
         QStringLiteral("This plugin does not support propagateSizeHints()"),
     };
-    return std::any_of(noise.begin(), noise.end(), [&](const QString& n) { return message.contains(n); });
+    return std::any_of(noise.begin(), noise.end(),
+                       [&](const QString &n) { return message.contains(n); });
 }
 
-void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void handleMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
     if (type != QtDebugMsg && type != QtInfoMsg && !isEngineNoise(message)) {
@@ -54,30 +55,33 @@ public:
     using QWebEnginePage::QWebEnginePage;
 
 protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
-                                  const QString& source) override
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                  int line, const QString &source) override
     {
         if (level == ErrorMessageLevel) {
-            unexpectedMessages().append(QStringLiteral("console: %1 (%2:%3)").arg(message, source).arg(line));
+            unexpectedMessages().append(
+                QStringLiteral("console: %1 (%2:%3)").arg(message, source).arg(line));
         }
     }
 };
 
 // The last record of the event: the browser goes on fetching the page's
 // style sheet, icon and thumbnails after the request that matters.
-QJsonObject lastRecordOf(const char* event)
+QJsonObject lastRecordOf(const char *event)
 {
     const auto records = site->records();
-    const auto found = std::find_if(records.rbegin(), records.rend(),
-                                    [&](const QJsonObject& r) { return r.value("event").toString() == event; });
+    const auto found = std::find_if(records.rbegin(), records.rend(), [&](const QJsonObject &r) {
+        return r.value("event").toString() == event;
+    });
     return found == records.rend() ? QJsonObject() : *found;
 }
 
-qsizetype countOf(const char* event)
+qsizetype countOf(const char *event)
 {
     const auto records = site->records();
-    return std::count_if(records.begin(), records.end(),
-                         [&](const QJsonObject& r) { return r.value("event").toString() == event; });
+    return std::count_if(records.begin(), records.end(), [&](const QJsonObject &r) {
+        return r.value("event").toString() == event;
+    });
 }
 
 const QString formAddress = QStringLiteral("http://annonces.nvk.test/ai/form/0?ca=17_s");
@@ -104,19 +108,20 @@ protected:
         view_.reset();
         page_.reset();
         profile_.reset();
-        EXPECT_TRUE(unexpectedMessages().isEmpty()) << unexpectedMessages().join('\n').toStdString();
+        EXPECT_TRUE(unexpectedMessages().isEmpty())
+            << unexpectedMessages().join('\n').toStdString();
     }
 
     // Loads the address and waits for the end of the load; the load's
     // outcome, or false when the time bound passed.
-    bool load(const QString& address)
+    bool load(const QString &address)
     {
         QSignalSpy finished(page_.get(), &QWebEnginePage::loadFinished);
         page_->load(QUrl(address));
         return waitForLoad(finished);
     }
 
-    bool waitForLoad(QSignalSpy& finished)
+    bool waitForLoad(QSignalSpy &finished)
     {
         if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, boundMs)) {
             ADD_FAILURE() << "page did not load";
@@ -127,10 +132,10 @@ protected:
 
     // Runs the script in the page and returns its result; scripts that
     // return structures return them as JSON text.
-    QVariant js(const QString& script)
+    QVariant js(const QString &script)
     {
         auto result = std::make_shared<std::optional<QVariant>>();
-        page_->runJavaScript(script, [result](const QVariant& value) { *result = value; });
+        page_->runJavaScript(script, [result](const QVariant &value) { *result = value; });
         if (!QTest::qWaitFor([&] { return result->has_value(); }, boundMs)) {
             ADD_FAILURE() << "no answer to " << script.toStdString();
             return {};
@@ -138,13 +143,13 @@ protected:
         return **result;
     }
 
-    QJsonObject jsObject(const QString& script)
+    QJsonObject jsObject(const QString &script)
     {
         return QJsonDocument::fromJson(js(script).toString().toUtf8()).object();
     }
 
     // Clicks the element and waits for the page it leads to.
-    bool clickAndWait(const QString& element)
+    bool clickAndWait(const QString &element)
     {
         QSignalSpy finished(page_.get(), &QWebEnginePage::loadFinished);
         js(element + ".click()");
@@ -153,20 +158,22 @@ protected:
 
     // Sets a field of the first form as the tool does: value, then a
     // bubbling change event, except for the text area.
-    void setField(const QString& name, const QString& value)
+    void setField(const QString &name, const QString &value)
     {
-        const QString args = QString::fromUtf8(QJsonDocument(QJsonArray{name, value}).toJson(QJsonDocument::Compact));
+        const QString args = QString::fromUtf8(
+            QJsonDocument(QJsonArray{name, value}).toJson(QJsonDocument::Compact));
         js(QStringLiteral("(([name, value]) => {"
                           "  const e = document.forms[0].elements.namedItem(name);"
                           "  e.value = value;"
-                          "  if (e.tagName !== 'TEXTAREA') e.dispatchEvent(new Event('change', {bubbles: true}));"
+                          "  if (e.tagName !== 'TEXTAREA') e.dispatchEvent(new Event('change', "
+                          "{bubbles: true}));"
                           "})(%1)")
                .arg(args));
     }
 
     // The tool's lookup: the first element of all forms, in document order,
     // with the type and name, as an expression.
-    static QString findElement(const QString& type, const QString& name)
+    static QString findElement(const QString &type, const QString &name)
     {
         return QStringLiteral("Array.from(document.forms).flatMap((f) => Array.from(f.elements))"
                               ".find((e) => e.type === '%1' && e.name === '%2')")
@@ -209,21 +216,22 @@ TEST_F(BrowserPage, FormOffersWhatTheToolLooksFor)
     EXPECT_EQ(form.value("upload").toString(), "upload-photo");
     EXPECT_EQ(form.value("uploadForm").toInt(), 0);
 
-    const std::vector<std::pair<const char*, const char*>> fields{
-        {"region", "select-one"}, {"dpt_code", "select-one"}, {"zipcode", "text"}, {"category", "select-one"},
-        {"name", "text"}, {"SIREN", "text"}, {"email", "text"}, {"phone", "text"}, {"subject", "text"},
-        {"custom_ref", "text"}, {"regdate", "text"}, {"mileage", "text"}, {"fuel", "select-one"},
-        {"gearbox", "select-one"}, {"body", "textarea"}, {"price", "text"}, {"image", "file"},
-        {"validate", "submit"}};
+    const std::vector<std::pair<const char *, const char *>> fields{
+        {"region", "select-one"},   {"dpt_code", "select-one"}, {"zipcode", "text"},
+        {"category", "select-one"}, {"name", "text"},           {"SIREN", "text"},
+        {"email", "text"},          {"phone", "text"},          {"subject", "text"},
+        {"custom_ref", "text"},     {"regdate", "text"},        {"mileage", "text"},
+        {"fuel", "select-one"},     {"gearbox", "select-one"},  {"body", "textarea"},
+        {"price", "text"},          {"image", "file"},          {"validate", "submit"}};
     const QJsonObject types = form.value("types").toObject();
-    for (const auto& [name, type] : fields) {
+    for (const auto &[name, type] : fields) {
         EXPECT_EQ(types.value(name).toArray(), QJsonArray{type}) << name;
     }
     EXPECT_EQ(types.value("company_ad").toArray(), (QJsonArray{"radio", "radio"}));
     EXPECT_EQ(form.value("radios").toArray(), (QJsonArray{"0", "1"}));
     EXPECT_TRUE(form.value("region").toArray().contains("17"));
     EXPECT_FALSE(form.value("dpt").toArray().contains("59"));
-    for (const char* list : {"category", "fuel", "gearbox"}) {
+    for (const char *list : {"category", "fuel", "gearbox"}) {
         EXPECT_TRUE(form.value(list).toArray().contains("2")) << list;
     }
 }
@@ -244,13 +252,15 @@ TEST_F(BrowserPage, NordIsChoosableOnlyOnceTheRegionChangeFired)
 
     setField("region", "12");
     EXPECT_EQ(js(dpt + ".value").toString(), "") << "Nord kept for Île-de-France";
-    EXPECT_FALSE(js(QStringLiteral("Array.from(%1.options).some((o) => o.value === '59')").arg(dpt)).toBool());
+    EXPECT_FALSE(js(QStringLiteral("Array.from(%1.options).some((o) => o.value === '59')").arg(dpt))
+                     .toBool());
 }
 
 TEST_F(BrowserPage, CompanyRadioShowsTheSirenField)
 {
     ASSERT_TRUE(load(formAddress));
-    const QString shown = QStringLiteral("document.getElementById('SIREN').getClientRects().length > 0");
+    const QString shown =
+        QStringLiteral("document.getElementById('SIREN').getClientRects().length > 0");
     const QString radios = QStringLiteral("document.forms[0].elements.namedItem('company_ad')");
     EXPECT_FALSE(js(shown).toBool());
     js(radios + "[1].click()");
@@ -261,7 +271,8 @@ TEST_F(BrowserPage, CompanyRadioShowsTheSirenField)
 
 // Either way of sending photos: with the whole form (a new page comes back),
 // or by script (the page stays, shows the answer and empties its field).
-class PhotoUpload : public BrowserPage, public ::testing::WithParamInterface<PracticeSite::PhotoUpload> {
+class PhotoUpload : public BrowserPage,
+                    public ::testing::WithParamInterface<PracticeSite::PhotoUpload> {
 protected:
     void TearDown() override
     {
@@ -282,8 +293,9 @@ TEST_P(PhotoUpload, PhotoButtonSendsThePhotoWithTheFormAndShowsTheThumbnails)
             setField("zipcode", "59830");
             setField("category", "2");
             js(QStringLiteral("document.forms[0].elements.namedItem('company_ad')[1].click()"));
-            for (const auto& [name, value] : adFields()) {
-                if (name != "region" && name != "dpt_code" && name != "category" && name != "company_ad") {
+            for (const auto &[name, value] : adFields()) {
+                if (name != "region" && name != "dpt_code" && name != "category" &&
+                    name != "company_ad") {
                     setField(QString::fromStdString(name), QString::fromStdString(value));
                 }
             }
@@ -291,7 +303,8 @@ TEST_P(PhotoUpload, PhotoButtonSendsThePhotoWithTheFormAndShowsTheThumbnails)
         }
         // A file field takes no typed text in a script; the photo goes in
         // the way a drop would put it there.
-        const QString photo = QString::fromLatin1(QByteArray::fromStdString(photoBytes(number)).toBase64());
+        const QString photo =
+            QString::fromLatin1(QByteArray::fromStdString(photoBytes(number)).toBase64());
         const QString fileName = QStringLiteral("V1269038-0%1.jpg").arg(number);
         js(QStringLiteral("(() => {"
                           "  const bytes = Uint8Array.from(atob('%1'), (c) => c.charCodeAt(0));"
@@ -306,7 +319,8 @@ TEST_P(PhotoUpload, PhotoButtonSendsThePhotoWithTheFormAndShowsTheThumbnails)
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
                     return countOf("upload") > uploads &&
-                           js(QStringLiteral("document.querySelectorAll('img.thumb').length")).toInt() == number &&
+                           js(QStringLiteral("document.querySelectorAll('img.thumb').length"))
+                                   .toInt() == number &&
                            js(findElement("file", "image") + ".files.length").toInt() == 0;
                 },
                 boundMs))
@@ -322,8 +336,9 @@ TEST_P(PhotoUpload, PhotoButtonSendsThePhotoWithTheFormAndShowsTheThumbnails)
         EXPECT_TRUE(record.value("accepted").toBool());
         EXPECT_EQ(record.value("file").toObject().value("name").toString(), fileName);
         const QJsonObject fields = record.value("fields").toObject();
-        for (const auto& [name, value] : adFields()) {
-            EXPECT_EQ(fields.value(QString::fromStdString(name)).toString().toStdString(), value) << name;
+        for (const auto &[name, value] : adFields()) {
+            EXPECT_EQ(fields.value(QString::fromStdString(name)).toString().toStdString(), value)
+                << name;
         }
     }
 
@@ -357,30 +372,32 @@ TEST_P(PhotoUpload, PhotoButtonSendsThePhotoWithTheFormAndShowsTheThumbnails)
         boundMs));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PhotoUpload,
-                         ::testing::Values(PracticeSite::PhotoUpload::Form, PracticeSite::PhotoUpload::Script),
-                         [](const auto& info) {
-                             return std::string(info.param == PracticeSite::PhotoUpload::Script ? "Script" : "Form");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PhotoUpload,
+    ::testing::Values(PracticeSite::PhotoUpload::Form, PracticeSite::PhotoUpload::Script),
+    [](const auto &info) {
+        return std::string(info.param == PracticeSite::PhotoUpload::Script ? "Script" : "Form");
+    });
 
 TEST_F(BrowserPage, PhotoButtonWithoutAPhotoSendsNothing)
 {
     ASSERT_TRUE(load(formAddress));
     const qsizetype uploads = countOf("upload");
     js(findElement("button", "") + ".click()");
-    EXPECT_TRUE(js(QStringLiteral("document.getElementById('upload-note').hidden === false")).toBool());
+    EXPECT_TRUE(
+        js(QStringLiteral("document.getElementById('upload-note').hidden === false")).toBool());
     EXPECT_EQ(countOf("upload"), uploads);
 }
 
 struct DeletionCase {
-    const char* name;
-    const char* ad;
-    const char* password;
-    const char* outcome; // text of the last page
+    const char *name;
+    const char *ad;
+    const char *password;
+    const char *outcome; // text of the last page
     bool deleted;
 };
 
-void PrintTo(const DeletionCase& deletion, std::ostream* out)
+void PrintTo(const DeletionCase &deletion, std::ostream *out)
 {
     *out << deletion.name;
 }
@@ -391,15 +408,19 @@ class BrowserDeletion : public BrowserPage, public ::testing::WithParamInterface
 // continue again, each button found by its type and name in the forms.
 TEST_P(BrowserDeletion, ContinuePasswordContinue)
 {
-    const DeletionCase& deletion = GetParam();
+    const DeletionCase &deletion = GetParam();
     load(QStringLiteral("http://annonces.nvk.test/ai?ca=17_s&id=%1&cmd=delete").arg(deletion.ad));
     if (deletion.deleted || std::string(deletion.password).size()) {
         ASSERT_TRUE(clickAndWait(findElement("submit", "continue")));
-        js(findElement("password", "passwd") + QStringLiteral(".value = '%1'").arg(deletion.password));
+        js(findElement("password", "passwd") +
+           QStringLiteral(".value = '%1'").arg(deletion.password));
         clickAndWait(findElement("submit", "continue"));
     }
-    EXPECT_TRUE(js(QStringLiteral("document.body.innerText")).toString().contains(QString::fromUtf8(deletion.outcome)));
-    const QJsonObject record = lastRecordOf(deletion.deleted || *deletion.password ? "delete" : "view");
+    EXPECT_TRUE(js(QStringLiteral("document.body.innerText"))
+                    .toString()
+                    .contains(QString::fromUtf8(deletion.outcome)));
+    const QJsonObject record =
+        lastRecordOf(deletion.deleted || *deletion.password ? "delete" : "view");
     EXPECT_EQ(record.value("ad").toString(), deletion.ad);
     EXPECT_EQ(record.value("deleted").toBool(), deletion.deleted);
 }
@@ -411,12 +432,12 @@ const DeletionCase deletionCases[]{
 };
 
 INSTANTIATE_TEST_SUITE_P(Deletions, BrowserDeletion, ::testing::ValuesIn(deletionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace practice::test
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     // The engine reads its proxy from the environment when the application
     // object is made, so the site must be listening, and its port known,
@@ -424,7 +445,8 @@ int main(int argc, char** argv)
     practice::PracticeSite practiceSite;
     const int port = practiceSite.start(0);
     practice::test::site = &practiceSite;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray("--proxy-server=http://127.0.0.1:") + QByteArray::number(port));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            QByteArray("--proxy-server=http://127.0.0.1:") + QByteArray::number(port));
     if (::geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }

@@ -11,25 +11,25 @@
 namespace practice::test {
 namespace {
 
-httplib::MultipartFormDataItems uploadBody(const std::string& draft, const std::string& fileName,
-                                           const std::string& bytes)
+httplib::MultipartFormDataItems uploadBody(const std::string &draft, const std::string &fileName,
+                                           const std::string &bytes)
 {
     httplib::MultipartFormDataItems items{{"draft", draft, "", ""}};
-    for (const auto& [name, value] : adFields()) {
+    for (const auto &[name, value] : adFields()) {
         items.push_back({name, value, "", ""});
     }
     items.push_back({"image", bytes, fileName, "image/jpeg"});
     return items;
 }
 
-std::string sha256(const std::string& bytes)
+std::string sha256(const std::string &bytes)
 {
     return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
         .toHex()
         .toStdString();
 }
 
-bool contains(const std::string& page, const std::string& text)
+bool contains(const std::string &page, const std::string &text)
 {
     return page.find(text) != std::string::npos;
 }
@@ -65,8 +65,9 @@ TEST_P(PhotoUpload, AnswersWithTheFormKeptAndEveryPhotoSoFar)
         EXPECT_EQ(file.value("size").toInteger(), qint64(bytes.size()));
         EXPECT_EQ(file.value("sha256").toString().toStdString(), sha256(bytes));
         const QJsonObject fields = record.value("fields").toObject();
-        for (const auto& [name, value] : adFields()) {
-            EXPECT_EQ(fields.value(QString::fromStdString(name)).toString().toStdString(), value) << name;
+        for (const auto &[name, value] : adFields()) {
+            EXPECT_EQ(fields.value(QString::fromStdString(name)).toString().toStdString(), value)
+                << name;
         }
     }
 
@@ -106,39 +107,44 @@ TEST_P(PhotoUpload, AFreshFormStartsAFreshDraft)
     const auto second = client->Get("/ai/form/0?ca=17_s");
     ASSERT_TRUE(first && second);
     ASSERT_NE(draftOf(first->body), draftOf(second->body));
-    ASSERT_TRUE(client->Post("/ai/photo?ca=17_s", uploadBody(draftOf(first->body), "a.jpg", photoBytes(1))));
-    const auto upload = client->Post("/ai/photo?ca=17_s", uploadBody(draftOf(second->body), "b.jpg", photoBytes(2)));
+    ASSERT_TRUE(client->Post("/ai/photo?ca=17_s",
+                             uploadBody(draftOf(first->body), "a.jpg", photoBytes(1))));
+    const auto upload = client->Post("/ai/photo?ca=17_s",
+                                     uploadBody(draftOf(second->body), "b.jpg", photoBytes(2)));
     ASSERT_TRUE(upload);
     EXPECT_TRUE(contains(upload->body, "1 photo envoyée"));
     EXPECT_FALSE(contains(upload->body, "a.jpg"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, PhotoUpload, ::testing::Values(Route::Proxy, Route::Direct), routeName);
+INSTANTIATE_TEST_SUITE_P(Routes, PhotoUpload, ::testing::Values(Route::Proxy, Route::Direct),
+                         routeName);
 
 struct RefusedUpload {
-    const char* name;
-    std::function<httplib::MultipartFormDataItems(const std::string& draft)> body;
+    const char *name;
+    std::function<httplib::MultipartFormDataItems(const std::string &draft)> body;
     int status;
-    const char* reason;
-    const char* message;
+    const char *reason;
+    const char *message;
 };
 
 const std::size_t photoLimit = PracticeSite::Options().photoMaxBytes;
 
 const std::vector<RefusedUpload> refusedUploads{
     {"PhotoOverTheSizeLimit",
-     [](const std::string& draft) {
+     [](const std::string &draft) {
          return uploadBody(draft, "big.jpg", photoBytes(1) + std::string(photoLimit, '\0'));
      },
      413, "too_large", "ne doit pas dépasser 5,0\u00a0Mo"},
     {"FileThatIsNotAnImage",
-     [](const std::string& draft) { return uploadBody(draft, "notes.jpg", "Ceci n'est pas une photo."); },
+     [](const std::string &draft) {
+         return uploadBody(draft, "notes.jpg", "Ceci n'est pas une photo.");
+     },
      415, "not_image", "n&#39;est pas une image"},
-    {"NoFileChosen", [](const std::string& draft) { return uploadBody(draft, "", ""); }, 400, "no_file",
-     "Aucune photo"},
+    {"NoFileChosen", [](const std::string &draft) { return uploadBody(draft, "", ""); }, 400,
+     "no_file", "Aucune photo"},
 };
 
-void PrintTo(const RefusedUpload& refused, std::ostream* out)
+void PrintTo(const RefusedUpload &refused, std::ostream *out)
 {
     *out << refused.name;
 }
@@ -147,7 +153,7 @@ class RefusedUploads : public ::testing::TestWithParam<RefusedUpload> {};
 
 TEST_P(RefusedUploads, FormComesBackWithTheReasonAndNoPhoto)
 {
-    const RefusedUpload& refused = GetParam();
+    const RefusedUpload &refused = GetParam();
     SiteFixture fixture;
     auto client = fixture.client(Route::Proxy);
     const auto form = client->Get("/ai/form/0?ca=17_s");
@@ -172,7 +178,7 @@ TEST_P(RefusedUploads, FormComesBackWithTheReasonAndNoPhoto)
 }
 
 INSTANTIATE_TEST_SUITE_P(Uploads, RefusedUploads, ::testing::ValuesIn(refusedUploads),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RefusedUploadsBeyondTheForm, DraftHoldsTenPhotosAtMost)
 {
@@ -180,7 +186,8 @@ TEST(RefusedUploadsBeyondTheForm, DraftHoldsTenPhotosAtMost)
     auto client = fixture.client(Route::Direct);
     const std::string draft = draftOf(client->Get("/ai/form/0?ca=17_s")->body);
     for (std::size_t i = 0; i < 10u; ++i) {
-        const auto upload = client->Post("/ai/photo?ca=17_s", uploadBody(draft, "p.jpg", photoBytes(1)));
+        const auto upload =
+            client->Post("/ai/photo?ca=17_s", uploadBody(draft, "p.jpg", photoBytes(1)));
         ASSERT_TRUE(upload);
         ASSERT_EQ(upload->status, 200);
     }
@@ -227,7 +234,7 @@ TEST(RefusedUploadsBeyondTheForm, DraftsAreBoundedInNumberAndBytes)
         ASSERT_TRUE(drafts.add(numbers.back(), PhotoInfo{}, "p"));
     }
     int kept = 0;
-    for (const std::string& number : numbers)
+    for (const std::string &number : numbers)
         kept += drafts.photo(number, 1).has_value();
     EXPECT_EQ(kept, int(DraftStore::maxDrafts));
     EXPECT_TRUE(drafts.photo(numbers.back(), 1).has_value());
@@ -236,8 +243,9 @@ TEST(RefusedUploadsBeyondTheForm, DraftsAreBoundedInNumberAndBytes)
 TEST(RefusedUploadsBeyondTheForm, UrlEncodedBodyIsNotAnUpload)
 {
     SiteFixture fixture;
-    const auto upload = fixture.client(Route::Direct)->Post("/ai/photo?ca=17_s", "region=17",
-                                                            "application/x-www-form-urlencoded");
+    const auto upload =
+        fixture.client(Route::Direct)
+            ->Post("/ai/photo?ca=17_s", "region=17", "application/x-www-form-urlencoded");
     ASSERT_TRUE(upload);
     EXPECT_EQ(upload->status, 400);
     EXPECT_EQ(fixture.lastRecord().value("reason").toString(), "not_multipart");
@@ -245,21 +253,23 @@ TEST(RefusedUploadsBeyondTheForm, UrlEncodedBodyIsNotAnUpload)
 
 // One pass through the three deletion pages, answering the password page
 // with the given password; returns the final page.
-httplib::Result deleteAd(httplib::Client& client, const std::string& id, const std::string& password)
+httplib::Result deleteAd(httplib::Client &client, const std::string &id,
+                         const std::string &password)
 {
     auto first = client.Get("/ai?ca=17_s&id=" + id + "&cmd=delete");
     if (!first || first->status != 200) {
         return first;
     }
-    auto second = client.Post("/ai?ca=17_s&cmd=delete",
-                                    httplib::Params{{"id", id}, {"step", "confirm"}, {"continue", "Continuer"}});
+    auto second =
+        client.Post("/ai?ca=17_s&cmd=delete",
+                    httplib::Params{{"id", id}, {"step", "confirm"}, {"continue", "Continuer"}});
     if (!second || second->status != 200) {
         return second;
     }
     return client.Post("/ai?ca=17_s&cmd=delete", httplib::Params{{"id", id},
-                                                                {"step", "password"},
-                                                                {"passwd", password},
-                                                                {"continue", "Continuer"}});
+                                                                 {"step", "password"},
+                                                                 {"passwd", password},
+                                                                 {"continue", "Continuer"}});
 }
 
 class Deletion : public ::testing::TestWithParam<Route> {};
@@ -290,7 +300,7 @@ TEST_P(Deletion, WrongPasswordKeepsTheAdRightPasswordDeletesIt)
 
     // The records tell the story: two passes, the list views between them.
     std::vector<std::string> story;
-    for (const QJsonObject& record : fixture.site().records()) {
+    for (const QJsonObject &record : fixture.site().records()) {
         std::string line = record.value("event").toString().toStdString();
         if (record.contains("page")) {
             line += " " + record.value("page").toString().toStdString();
@@ -301,9 +311,9 @@ TEST_P(Deletion, WrongPasswordKeepsTheAdRightPasswordDeletesIt)
         }
         story.push_back(line);
     }
-    const std::vector<std::string> expected{"view delete", "view password", "delete wrong kept", "view ads",
-                                            "view delete", "view password", "delete right deleted", "view ads",
-                                            "view delete"};
+    const std::vector<std::string> expected{
+        "view delete",   "view password",        "delete wrong kept", "view ads",   "view delete",
+        "view password", "delete right deleted", "view ads",          "view delete"};
     EXPECT_EQ(story, expected);
 }
 
@@ -311,9 +321,9 @@ TEST_P(Deletion, EveryPublishedAdGoesWithThePassword)
 {
     SiteFixture fixture;
     auto client = fixture.client(GetParam());
-    const char* numbers[] = {"143435561", "144737339", "147230215", "147468475",
+    const char *numbers[] = {"143435561", "144737339", "147230215", "147468475",
                              "152766615", "153290785", "152715069", "128400201"};
-    for (const char* number : numbers) {
+    for (const char *number : numbers) {
         const auto result = deleteAd(*client, number, "mvtors5814");
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 200) << number;
@@ -330,10 +340,10 @@ TEST_P(Deletion, StepsForAnUnknownAdOfferNoForm)
 {
     SiteFixture fixture;
     auto client = fixture.client(GetParam());
-    for (const char* step : {"confirm", "password"}) {
-        const auto result = client->Post("/ai?ca=17_s&cmd=delete", httplib::Params{{"id", "000000000"},
-                                                                                   {"step", step},
-                                                                                   {"passwd", "mvtors5814"}});
+    for (const char *step : {"confirm", "password"}) {
+        const auto result = client->Post(
+            "/ai?ca=17_s&cmd=delete",
+            httplib::Params{{"id", "000000000"}, {"step", step}, {"passwd", "mvtors5814"}});
         ASSERT_TRUE(result);
         EXPECT_EQ(result->status, 404) << step;
         EXPECT_FALSE(contains(result->body, "<form")) << step;
@@ -343,14 +353,16 @@ TEST_P(Deletion, StepsForAnUnknownAdOfferNoForm)
     EXPECT_TRUE(contains(client->Get("/annonces")->body, "8 annonces."));
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, Deletion, ::testing::Values(Route::Proxy, Route::Direct), routeName);
+INSTANTIATE_TEST_SUITE_P(Routes, Deletion, ::testing::Values(Route::Proxy, Route::Direct),
+                         routeName);
 
 TEST(Submission, FinishedAdIsPublishedWithItsPhotosIncompleteOneComesBack)
 {
     SiteFixture fixture;
     auto client = fixture.client(Route::Proxy);
     const std::string draft = draftOf(client->Get("/ai/form/0?ca=17_s")->body);
-    ASSERT_TRUE(client->Post("/ai/photo?ca=17_s", uploadBody(draft, "V1269038-01.jpg", photoBytes(1))));
+    ASSERT_TRUE(
+        client->Post("/ai/photo?ca=17_s", uploadBody(draft, "V1269038-01.jpg", photoBytes(1))));
 
     httplib::MultipartFormDataItems incomplete{{"draft", draft, "", ""}, {"region", "17", "", ""}};
     const auto refused = client->Post("/ai/form/1?ca=17_s", incomplete);
@@ -363,7 +375,8 @@ TEST(Submission, FinishedAdIsPublishedWithItsPhotosIncompleteOneComesBack)
     const auto accepted = client->Post("/ai/form/1?ca=17_s", complete);
     ASSERT_TRUE(accepted);
     EXPECT_EQ(accepted->status, 200);
-    EXPECT_TRUE(contains(accepted->body, "n° 160000001 « Essai d&#39;Annonce » est publiée avec 1 photo"));
+    EXPECT_TRUE(
+        contains(accepted->body, "n° 160000001 « Essai d&#39;Annonce » est publiée avec 1 photo"));
     const QJsonObject record = fixture.lastRecord();
     EXPECT_EQ(record.value("event").toString(), "submit");
     EXPECT_EQ(record.value("ad").toString(), "160000001");

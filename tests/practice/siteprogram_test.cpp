@@ -13,14 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+extern char **environ;
 
 namespace practice::test {
 namespace {
 
 struct Program {
     pid_t pid = -1;
-    FILE* out = nullptr;
+    FILE *out = nullptr;
 };
 
 Program launch(std::vector<std::string> args)
@@ -33,9 +33,9 @@ Program launch(std::vector<std::string> args)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> argv;
+    std::vector<char *> argv;
     args.insert(args.begin(), NVK_PRACTICE_SITE_PROGRAM);
-    for (std::string& arg : args) {
+    for (std::string &arg : args) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
@@ -102,9 +102,11 @@ TEST(SiteProgram, PrintsItsPortServesAndStopsOnSigterm)
 
 TEST(SiteProgram, RefusesBadOptionsAndATakenPort)
 {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--port", "http"}, {"--photo-upload", "fetch"}, {"--photo-upload"},
-          {"--answer-delay-ms", "-1"}, {"--answer-delay-ms", "60001"}}) {
+    for (const std::vector<std::string> &arguments : {std::vector<std::string>{"--port", "http"},
+                                                      {"--photo-upload", "fetch"},
+                                                      {"--photo-upload"},
+                                                      {"--answer-delay-ms", "-1"},
+                                                      {"--answer-delay-ms", "60001"}}) {
         Program bad = launch(arguments);
         ASSERT_GT(bad.pid, 0);
         EXPECT_EQ(waitForExit(bad.pid), 2) << arguments[0];

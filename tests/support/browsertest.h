@@ -1,7 +1,7 @@
 #pragma once
 
-#include "browser/embeddedwb.h"
 #include "automation/latebound.h"
+#include "browser/embeddedwb.h"
 #include "tests/support/testutil.h"
 
 #include <QTest>

@@ -7,16 +7,26 @@ namespace {
 std::string KeyName(uint8_t VirtualKey)
 {
     switch (VirtualKey) {
-    case 0x08: return "Bksp";
-    case 0x09: return "Tab";
-    case 0x0D: return "Enter";
-    case 0x10: return "Shift";
-    case 0x11: return "Ctrl";
-    case 0x12: return "Alt";
-    case 0x20: return "Space";
-    case 0x25: return "Left";
-    case 0x2E: return "Del";
-    default: break;
+    case 0x08:
+        return "Bksp";
+    case 0x09:
+        return "Tab";
+    case 0x0D:
+        return "Enter";
+    case 0x10:
+        return "Shift";
+    case 0x11:
+        return "Ctrl";
+    case 0x12:
+        return "Alt";
+    case 0x20:
+        return "Space";
+    case 0x25:
+        return "Left";
+    case 0x2E:
+        return "Del";
+    default:
+        break;
     }
     if ((VirtualKey >= 'A' && VirtualKey <= 'Z') || (VirtualKey >= '0' && VirtualKey <= '9'))
         return std::string(1, static_cast<char>(VirtualKey));
@@ -30,11 +40,16 @@ std::string KeyName(uint8_t VirtualKey)
 const char *FlagsText(uint32_t Flags)
 {
     switch (Flags) {
-    case 0: return "dn";
-    case 1: return "xdn";
-    case 2: return "up";
-    case 3: return "xup";
-    default: return "?";
+    case 0:
+        return "dn";
+    case 1:
+        return "xdn";
+    case 2:
+        return "up";
+    case 3:
+        return "xup";
+    default:
+        return "?";
     }
 }
 

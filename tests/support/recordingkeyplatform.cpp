@@ -1,6 +1,8 @@
 #include "tests/support/recordingkeyplatform.h"
 
-TRecordingKeyPlatform::TRecordingKeyPlatform(const TKeyboardLayout &Layout) : TLayoutKeyPlatform(Layout) {}
+TRecordingKeyPlatform::TRecordingKeyPlatform(const TKeyboardLayout &Layout)
+    : TLayoutKeyPlatform(Layout)
+{}
 
 void TRecordingKeyPlatform::keybd_event(uint8_t bVk, uint8_t bScan, uint32_t dwFlags, uintptr_t)
 {
@@ -24,7 +26,7 @@ void TRecordingKeyPlatform::DispatchKeyMessages()
 }
 
 int TRecordingKeyPlatform::MessageBoxA(const void *, const std::string &lpText,
-                                      const std::string &lpCaption, unsigned uType)
+                                       const std::string &lpCaption, unsigned uType)
 {
     boxes_.push_back({lpText, lpCaption, uType, eventTotal_});
     if (boxObserver_)

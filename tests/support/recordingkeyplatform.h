@@ -43,7 +43,10 @@ public:
     void SetKeepEvents(bool Keep) { keepEvents_ = Keep; }
 
     // Called with each box as it is shown, after it is recorded.
-    void SetBoxObserver(std::function<void(const Box &)> Observer) { boxObserver_ = std::move(Observer); }
+    void SetBoxObserver(std::function<void(const Box &)> Observer)
+    {
+        boxObserver_ = std::move(Observer);
+    }
 
     const std::vector<KeyEvent> &Events() const { return events_; }
     const std::vector<Box> &Boxes() const { return boxes_; }

@@ -23,7 +23,7 @@ namespace practice::test {
 
 enum class Route { Proxy, Direct };
 
-inline std::string routeName(const ::testing::TestParamInfo<Route>& info)
+inline std::string routeName(const ::testing::TestParamInfo<Route> &info)
 {
     return info.param == Route::Proxy ? "Proxy" : "Direct";
 }
@@ -41,16 +41,19 @@ inline std::string photoBytes(int number)
 // The fields of the ad as the tool fills them in.
 inline std::vector<std::pair<std::string, std::string>> adFields()
 {
-    return {{"region", "17"}, {"dpt_code", "59"}, {"zipcode", "59830"}, {"category", "2"},
-            {"company_ad", "1"}, {"name", "Tessaro Groupe"}, {"SIREN", "730214658"},
-            {"email", "contact@tessaro-groupe.test"}, {"phone", "0311223344"},
-            {"subject", "Essai d'Annonce"}, {"custom_ref", "TQ-4081"}, {"regdate", "2005"},
-            {"mileage", "12327"}, {"fuel", "2"}, {"gearbox", "2"},
-            {"body", "corps de l'annonce"}, {"price", "20000"}};
+    return {{"region", "17"},          {"dpt_code", "59"},
+            {"zipcode", "59830"},      {"category", "2"},
+            {"company_ad", "1"},       {"name", "Tessaro Groupe"},
+            {"SIREN", "730214658"},    {"email", "contact@tessaro-groupe.test"},
+            {"phone", "0311223344"},   {"subject", "Essai d'Annonce"},
+            {"custom_ref", "TQ-4081"}, {"regdate", "2005"},
+            {"mileage", "12327"},      {"fuel", "2"},
+            {"gearbox", "2"},          {"body", "corps de l'annonce"},
+            {"price", "20000"}};
 }
 
 // The value of the first hidden "draft" field of a page.
-inline std::string draftOf(const std::string& page)
+inline std::string draftOf(const std::string &page)
 {
     std::smatch match;
     static const std::regex draft(R"re(name="draft" value="([0-9a-f]{16})")re");
@@ -66,7 +69,7 @@ public:
         site_->start(0);
     }
 
-    PracticeSite& site() { return *site_; }
+    PracticeSite &site() { return *site_; }
     std::string recordsPath() const { return site_->options().recordsPath; }
 
     std::unique_ptr<httplib::Client> client(Route route) const

@@ -71,8 +71,9 @@ void HandleMessage(QtMsgType type, const QMessageLogContext &context, const QStr
 {
     fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
     const bool isWarning = type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg;
-    const bool isEngineCategory = context.category && QString::fromLatin1(context.category)
-                                                          .startsWith(QLatin1String("qt.webengine"));
+    const bool isEngineCategory =
+        context.category &&
+        QString::fromLatin1(context.category).startsWith(QLatin1String("qt.webengine"));
     if (isWarning && !isEngineCategory && !IsEngineNoise(message)) {
         bool expected = false;
         for (const QString &pattern : testutil::ExpectedWarnings())

@@ -72,7 +72,8 @@ int StatusMiB(const QByteArray &field)
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith(field + ':'))
-            return int(line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() / 1024);
+            return int(line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() /
+                       1024);
     }
     return -1;
 }

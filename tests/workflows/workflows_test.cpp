@@ -1,8 +1,8 @@
-#include "waits/messagepump.h"
 #include "practice/practicesite.h"
 #include "tests/support/workflowtest.h"
-#include "workflows/adtables.h"
+#include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
+#include "workflows/adtables.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,8 +19,7 @@ namespace {
 
 QString DriveC()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           "/nvk/drive_c";
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/nvk/drive_c";
 }
 
 // The three photos where the typed paths find them.
@@ -30,7 +29,8 @@ void PlacePhotos()
     QDir().mkpath(images);
     for (const char *name : {"V1269038-01.jpg", "V1269038-02.jpg", "V1269038-03.jpg"}) {
         QFile::remove(images + "/" + name);
-        ASSERT_TRUE(QFile::copy(QString(NVK_PRACTICE_PHOTOS_DIR) + "/" + name, images + "/" + name));
+        ASSERT_TRUE(
+            QFile::copy(QString(NVK_PRACTICE_PHOTOS_DIR) + "/" + name, images + "/" + name));
     }
 }
 
@@ -80,9 +80,9 @@ TEST_F(WorkflowsTest, GoFillsTheFormTwiceAndUploadsFourPhotosWithTheFixedAd)
 {
     using practice::PhotoUpload;
     for (const auto upload : {PhotoUpload::Form, PhotoUpload::Script, PhotoUpload::Change}) {
-        SCOPED_TRACE(upload == PhotoUpload::Form ? "with the form"
+        SCOPED_TRACE(upload == PhotoUpload::Form     ? "with the form"
                      : upload == PhotoUpload::Script ? "by script"
-                                                    : "on change");
+                                                     : "on change");
         testutil::PracticeSite().setPhotoUpload(upload);
         const size_t mark = Mark();
         Qt::CursorShape during = Qt::ArrowCursor;
@@ -105,20 +105,23 @@ TEST_F(WorkflowsTest, GoFillsTheFormTwiceAndUploadsFourPhotosWithTheFixedAd)
         const std::vector<QJsonObject> uploads = RecordsSince(mark, "upload");
         ASSERT_EQ(uploads.size(), 4u);
         const QString images = DriveC() + "/Projects/qmtx/Images/";
-        const char *const expectedPhotos[] = {"V1269038-01.jpg", "V1269038-01.jpg", "V1269038-02.jpg",
-                                              "V1269038-03.jpg"};
+        const char *const expectedPhotos[] = {"V1269038-01.jpg", "V1269038-01.jpg",
+                                              "V1269038-02.jpg", "V1269038-03.jpg"};
         for (size_t i = 0; i < uploads.size(); ++i) {
             const QJsonObject upload = uploads[i];
             const QJsonObject file = upload.value("file").toObject();
-            EXPECT_TRUE(upload.value("accepted").toBool()) << i << " " << upload.value("reason").toString().toStdString();
+            EXPECT_TRUE(upload.value("accepted").toBool())
+                << i << " " << upload.value("reason").toString().toStdString();
             EXPECT_EQ(file.value("name").toString(), expectedPhotos[i]) << i;
             EXPECT_EQ(file.value("sha256").toString(), Sha256Of(images + expectedPhotos[i])) << i;
 
             const QJsonObject fields = upload.value("fields").toObject();
             for (const auto &field : adtables::LocationFields)
-                EXPECT_EQ(fields.value(field.Name).toString(), field.Value) << i << " " << field.Name;
+                EXPECT_EQ(fields.value(field.Name).toString(), field.Value)
+                    << i << " " << field.Name;
             for (const auto &field : adtables::AdvertiserFields)
-                EXPECT_EQ(fields.value(field.Name).toString(), field.Value) << i << " " << field.Name;
+                EXPECT_EQ(fields.value(field.Name).toString(), field.Value)
+                    << i << " " << field.Name;
             EXPECT_EQ(fields.value("company_ad").toString(), "1") << i;
         }
         // The second run fills a fresh form: its three photos share one draft.
@@ -142,7 +145,8 @@ TEST_F(WorkflowsTest, OnlyTrustedTypingOfAReadableSmallFileAttachesIt)
     )");
     // The page's button sends nothing while its file field is empty.
     const auto fieldFiles = [&] {
-        return testutil::RunInPage(*form->EmbeddedWB1, "String(document.forms[0].image.files.length)");
+        return testutil::RunInPage(*form->EmbeddedWB1,
+                                   "String(document.forms[0].image.files.length)");
     };
     size_t mark = Mark();
     form->AddPhoto("");
@@ -210,7 +214,8 @@ TEST_F(WorkflowsTest, ASlowSiteStillGetsEveryDeletionAndEveryPhoto)
     std::vector<QJsonObject> deletions = RecordsSince(mark, "delete");
     ASSERT_EQ(deletions.size(), 1 + adtables::DeleteAllNumbers.size());
     for (const QJsonObject &deletion : deletions)
-        EXPECT_TRUE(deletion.value("deleted").toBool()) << deletion.value("ad").toString().toStdString();
+        EXPECT_TRUE(deletion.value("deleted").toBool())
+            << deletion.value("ad").toString().toStdString();
 
     mark = Mark();
     Click(form->Button1);
@@ -263,8 +268,10 @@ TEST_F(WorkflowsTest, ShowFieldsListsThePracticeFormWhole)
     form->AddVO();
     Click(form->Button2);
     const QStringList lines = form->Memo1->toPlainText().split('\n');
-    const int elements = testutil::RunInPage(*form->EmbeddedWB1,
-        "Array.from(document.forms).reduce((n, f) => n + f.elements.length, 0)").toInt();
+    const int elements =
+        testutil::RunInPage(*form->EmbeddedWB1,
+                            "Array.from(document.forms).reduce((n, f) => n + f.elements.length, 0)")
+            .toInt();
     EXPECT_EQ(lines.size(), elements);
     EXPECT_TRUE(lines.contains(" - fieldset - ")) << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("image - file - ")) << lines.join('\n').toStdString();
