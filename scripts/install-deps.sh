@@ -10,7 +10,7 @@ packages=(
     libqt6webenginecore6-bin libgl-dev
     libcpp-httplib-dev libssl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format-14
     fonts-dejavu-core fonts-liberation
     xvfb xauth libx11-dev libxtst-dev
     "$@"
