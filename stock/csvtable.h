@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+// One record of a CSV text and the physical line it starts on (the first
+// line is 1; a quoted value with line breaks makes a record span lines).
+struct TCsvRow {
+    int Line = 0;
+    QStringList Cells;
+};
+
+// The records of a CSV text, read by libcsv: values quoted or not, with
+// separators, doubled quotes and line breaks inside quotes. Lines that hold
+// no value (blank, or separators only) give no record. Values are trimmed,
+// and their line breaks are "\n" whatever the file's.
+class TCsvTable {
+public:
+    // The separator of the first line that is not blank: the most frequent
+    // of ';', ',' and tab outside quotes, ';' on a tie with it or when there
+    // is none (a file of one column).
+    static char Separator(const QByteArray &text);
+
+    // Reads UTF-8 text. Past maxRows records it stops and says so: a file
+    // far too long is refused without reading it through.
+    void Parse(const QByteArray &text, char separator, qsizetype maxRows);
+
+    const QList<TCsvRow> &Rows() const { return rows_; }
+    bool TooManyRows() const { return tooManyRows_; }
+
+private:
+    static void OnField(void *field, size_t size, void *table);
+    static void OnRowEnd(int terminator, void *table);
+
+    QList<TCsvRow> rows_;
+    QStringList cells_;
+    int line_ = 0;
+    int rowLine_ = 0;
+    bool tooManyRows_ = false;
+};
