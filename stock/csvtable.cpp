@@ -9,9 +9,10 @@ namespace {
 
 // libcsv skips a line that holds only spaces and tabs (those that are not
 // the separator) without giving a record: such a line starts none.
-bool Blank(const QByteArray &line, char separator)
+bool Blank(const char *line, qsizetype length, char separator)
 {
-    for (const char c : line) {
+    for (qsizetype i = 0; i < length; ++i) {
+        const char c = line[i];
         if ((c != ' ' && c != '\t' && c != '\r' && c != '\n') || c == separator)
             return false;
     }
@@ -66,6 +67,7 @@ void TCsvTable::Parse(const QByteArray &text, char separator, qsizetype maxRows)
     rows_.clear();
     cells_.clear();
     tooManyRows_ = false;
+    wideLine_ = 0;
     rowLine_ = 0;
     csv_parser parser;
     csv_init(&parser, 0);
@@ -74,17 +76,17 @@ void TCsvTable::Parse(const QByteArray &text, char separator, qsizetype maxRows)
     // Lines are fed one at a time so that a record knows the line it starts
     // on: the first line that is not blank while no record is under way.
     line_ = 0;
-    for (qsizetype at = 0; at < text.size() && !tooManyRows_;) {
+    for (qsizetype at = 0; at < text.size() && !tooManyRows_ && wideLine_ == 0;) {
         const qsizetype length = LineLength(text, at);
-        const QByteArray line = text.mid(at, length);
+        const char *line = text.constData() + at;
         ++line_;
-        if (rowLine_ == 0 && !Blank(line, separator))
+        if (rowLine_ == 0 && !Blank(line, length, separator))
             rowLine_ = line_;
-        csv_parse(&parser, line.constData(), size_t(line.size()), &OnField, &OnRowEnd, this);
+        csv_parse(&parser, line, size_t(length), &OnField, &OnRowEnd, this);
         tooManyRows_ = rows_.size() > maxRows;
         at += length;
     }
-    if (!tooManyRows_)
+    if (!tooManyRows_ && wideLine_ == 0)
         csv_fini(&parser, &OnField, &OnRowEnd, this);
     if (rows_.size() > maxRows) {
         tooManyRows_ = true;
@@ -92,17 +94,26 @@ void TCsvTable::Parse(const QByteArray &text, char separator, qsizetype maxRows)
     }
 }
 
-void TCsvTable::OnField(void *field, size_t size, void *table)
+void TCsvTable::OnField(void *field, size_t size, void *data)
 {
+    auto *table = static_cast<TCsvTable *>(data);
+    if (table->wideLine_ > 0)
+        return;
+    if (table->cells_.size() == kMaxCells) {
+        table->wideLine_ = table->rowLine_;
+        return;
+    }
     QString value = QString::fromUtf8(static_cast<const char *>(field), qsizetype(size)).trimmed();
     value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    static_cast<TCsvTable *>(table)->cells_.append(value);
+    table->cells_.append(value);
 }
 
 void TCsvTable::OnRowEnd(int, void *data)
 {
     auto *table = static_cast<TCsvTable *>(data);
+    if (table->wideLine_ > 0)
+        return;
     bool empty = true;
     for (const QString &cell : std::as_const(table->cells_))
         empty = empty && cell.isEmpty();

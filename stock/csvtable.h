@@ -22,12 +22,19 @@ public:
     // is none (a file of one column).
     static char Separator(const QByteArray &text);
 
-    // Reads UTF-8 text. Past maxRows records it stops and says so: a file
-    // far too long is refused without reading it through.
+    // Far more columns than a table of vehicles has: past them a line is no
+    // record of one.
+    static constexpr qsizetype kMaxCells = 1000;
+
+    // Reads UTF-8 text. Past maxRows records, or at a record of more than
+    // kMaxCells values, it stops and says so: a file that is no table is
+    // refused without reading it through.
     void Parse(const QByteArray &text, char separator, qsizetype maxRows);
 
     const QList<TCsvRow> &Rows() const { return rows_; }
     bool TooManyRows() const { return tooManyRows_; }
+    // The line of the first record of more than kMaxCells values, or 0.
+    int WideLine() const { return wideLine_; }
 
 private:
     static void OnField(void *field, size_t size, void *table);
@@ -38,4 +45,5 @@ private:
     int line_ = 0;
     int rowLine_ = 0;
     bool tooManyRows_ = false;
+    int wideLine_ = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "stock/namekey.h"
 
+#include <QHash>
+
 namespace {
 
 using TField = TStockColumns::TField;
@@ -35,15 +37,15 @@ constexpr TField kRequired[] = {TField::Reference, TField::Title, TField::Descri
 
 int FieldOf(const QString &name)
 {
-    const QString key = NameKey(name);
-    for (const TAliases &aliases : kAliases) {
-        const QStringList names = QString::fromUtf8(aliases.Names).split(QLatin1Char('|'));
-        for (const QString &alias : names) {
-            if (NameKey(alias) == key)
-                return int(aliases.Field);
+    static const QHash<QString, int> fields = [] {
+        QHash<QString, int> keys;
+        for (const TAliases &aliases : kAliases) {
+            for (const QString &alias : QString::fromUtf8(aliases.Names).split(QLatin1Char('|')))
+                keys.insert(NameKey(alias), int(aliases.Field));
         }
-    }
-    return -1;
+        return keys;
+    }();
+    return fields.value(NameKey(name), -1);
 }
 
 } // namespace

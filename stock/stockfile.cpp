@@ -50,6 +50,13 @@ TStock TStockFile::Read(const QString &path)
                             .arg(kMaxCars);
         return stock;
     }
+    if (table.WideLine() > 0) {
+        stock.Refusal = QStringLiteral("la ligne %1 a plus de %2 valeurs, ce n'est pas une ligne de "
+                                       "véhicule")
+                            .arg(table.WideLine())
+                            .arg(TCsvTable::kMaxCells);
+        return stock;
+    }
     if (table.Rows().isEmpty()) {
         stock.Refusal = QStringLiteral("le fichier est vide");
         return stock;

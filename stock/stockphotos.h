@@ -15,9 +15,9 @@ class QFileInfo;
 class TStockPhotos {
 public:
     static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
-    // Far more than an ad takes; it bounds the files a row makes the tool
-    // look at.
-    static constexpr int kMaxPerCar = 100;
+    // Twice as many as the site takes for an ad: more is a mistake, and the
+    // bound keeps a long file from making the tool look at files for long.
+    static constexpr int kMaxPerCar = 20;
 
     // The stock file's folder, canonical.
     explicit TStockPhotos(const QString &folder);

@@ -91,33 +91,31 @@ TEST(StockStatesTest, SetsAsideAFileItCannotRead)
     }
 }
 
-// Past its bound the file loses the states of the stock left longest, its
-// oldest first.
+// Past its bound the file loses the states of the stock whose latest state
+// is oldest, that stock's oldest first; the states of each stock set since
+// stay.
 TEST(StockStatesTest, KeepsTheStatesOfTheStocksSetLatest)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("stock-states.json"));
-    TStockStates states(path, 3);
-    const auto set = [&](const char *stock, const char *reference, int minutes) {
-        states.Set(QString::fromUtf8(stock), QString::fromUtf8(reference),
-                   {TKind::Validated, {}, kMonday.addSecs(60 * minutes)});
-    };
-    set("/a.csv", "R1", 1);
-    set("/b.csv", "R1", 2);
-    set("/a.csv", "R2", 3);
-    set("/b.csv", "R2", 4);
-    set("/b.csv", "R3", 5);
-    TStockStates reloaded(path, 3);
+    TStockStates states(path, 4);
+    int minutes = 0;
+    for (const char *set : {"a1", "b1", "c1", "a2", "b2", "c2", "b3"})
+        states.Set(QStringLiteral("/%1.csv").arg(QLatin1Char(set[0])),
+                   QStringLiteral("R%1").arg(QLatin1Char(set[1])),
+                   {TKind::Validated, {}, kMonday.addSecs(60 * ++minutes)});
+    TStockStates reloaded(path, 4);
     reloaded.Load();
     QStringList kept;
-    for (const char *stock : {"/a.csv", "/b.csv"}) {
-        for (const char *reference : {"R1", "R2", "R3"}) {
-            if (reloaded.State(QString::fromUtf8(stock), QString::fromUtf8(reference)).Kind !=
-                TKind::ToPrepare)
+    for (const char *stock : {"a", "b", "c"}) {
+        for (const char *reference : {"1", "2", "3"}) {
+            const TStockState state = reloaded.State(QStringLiteral("/%1.csv").arg(stock),
+                                                     QStringLiteral("R%1").arg(reference));
+            if (state.Kind != TKind::ToPrepare)
                 kept.append(QString::fromUtf8(stock) + QString::fromUtf8(reference));
         }
     }
-    EXPECT_EQ(kept.join(QLatin1Char(' ')).toStdString(), "/b.csvR1 /b.csvR2 /b.csvR3");
+    EXPECT_EQ(kept.join(QLatin1Char(' ')).toStdString(), "b1 b2 b3 c2");
 }
 
 // The report is a CSV that Excel's « CSV UTF-8 » would write, and that reads
