@@ -39,9 +39,15 @@ TAdvertiserProfile TAdvertiserProfile::Load(const QString &path)
     QSettings settings(path, QSettings::IniFormat);
     settings.beginGroup(kGroup);
     TAdvertiserProfile profile;
-    for (const TKey &key : kKeys)
-        profile.*key.Field =
-            settings.value(QLatin1String(key.Key), profile.*key.Field).toString().trimmed();
+    for (const TKey &key : kKeys) {
+        const QVariant value = settings.value(QLatin1String(key.Key), profile.*key.Field);
+        // A comma outside quotes in the file makes QSettings read a list:
+        // "nom=Autos du Nord, Lille" as written by hand is one name.
+        profile.*key.Field = (value.typeId() == QMetaType::QStringList
+                                  ? value.toStringList().join(QStringLiteral(", "))
+                                  : value.toString())
+                                 .trimmed();
+    }
     return profile;
 }
 

@@ -4,7 +4,6 @@
 #include "stock/stockvalues.h"
 #include "stock/textdecoder.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>

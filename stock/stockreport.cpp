@@ -4,7 +4,6 @@
 #include "stock/stockstates.h"
 
 #include <QSaveFile>
-#include <QTimeZone>
 
 bool TStockReport::Export(const QString &path, const TStock &stock, const TStockStates &states,
                           QString *error)

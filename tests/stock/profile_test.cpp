@@ -124,10 +124,10 @@ TEST(AdvertiserProfileTest, ComesBackFromTheUsersConfigurationFolder)
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[profil]\nnom=Autos du Nord\n");
+    file.write("[profil]\nnom=Autos du Nord, Lille\n");
     file.close();
     const TAdvertiserProfile partial = TAdvertiserProfile::Load();
-    EXPECT_EQ(partial.Name, QStringLiteral("Autos du Nord"));
+    EXPECT_EQ(partial.Name, QStringLiteral("Autos du Nord, Lille"));
     EXPECT_EQ(partial.Email, defaults.Email);
     EXPECT_EQ(partial.ZipCode, defaults.ZipCode);
     qunsetenv("XDG_CONFIG_HOME");
