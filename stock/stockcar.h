@@ -18,7 +18,9 @@ struct TStockCar {
     QString Fuel;
     QString Gearbox;
     QString Category;
-    // Overrides of the advertiser's location; empty when the row has none.
+    // Overrides of the advertiser's location, as codes of the site's lists;
+    // empty when the row has none. A row that names a department alone gets
+    // the department's region.
     QString ZipCode;
     QString Region;
     QString Department;

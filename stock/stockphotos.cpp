@@ -2,7 +2,6 @@
 
 #include "stock/stockvalues.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,8 +9,13 @@
 
 #include <algorithm>
 
-TStockPhotos::TStockPhotos(const QString &folder) : folder_(folder)
+TStockPhotos::TStockPhotos(const QString &folder)
+    : folder_(folder), collator_(QLocale(QLocale::French, QLocale::France))
 {
+    // Numbers in names in their order: "2.jpg" before "10.jpg". The C
+    // locale's collator compares code points only: the order is French's.
+    collator_.setNumericMode(true);
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
 }
 
 QStringList TStockPhotos::Photos(const QString &cell, const QString &reference,
@@ -30,16 +34,7 @@ QStringList TStockPhotos::Photos(const QString &cell, const QString &reference,
         problems->append(QStringLiteral("%1 photos, %2 au plus").arg(names.size()).arg(kMaxPerCar));
         names.resize(kMaxPerCar);
     }
-    QStringList photos;
-    for (const QString &name : std::as_const(names)) {
-        QString problem;
-        const QString photo = Checked(name, &problem);
-        if (photo.isEmpty())
-            problems->append(problem);
-        else
-            photos.append(photo);
-    }
-    return photos;
+    return Checked(names, problems);
 }
 
 QStringList TStockPhotos::FolderPhotos(const QString &reference, QStringList *problems) const
@@ -53,12 +48,7 @@ QStringList TStockPhotos::FolderPhotos(const QString &reference, QStringList *pr
     }
     QStringList names = QDir(folder).entryList(
         {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png")}, QDir::Files);
-    // Numbers in names in their order: "2.jpg" before "10.jpg". The C
-    // locale's collator compares code points only: the order is French's.
-    QCollator collator(QLocale(QLocale::French, QLocale::France));
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), collator);
+    std::sort(names.begin(), names.end(), collator_);
     if (names.size() > kMaxPerCar) {
         problems->append(QStringLiteral("%1 photos dans %2, %3 au plus")
                              .arg(names.size())
@@ -66,10 +56,17 @@ QStringList TStockPhotos::FolderPhotos(const QString &reference, QStringList *pr
                              .arg(kMaxPerCar));
         names.resize(kMaxPerCar);
     }
+    for (QString &name : names)
+        name.prepend(relative + QLatin1Char('/'));
+    return Checked(names, problems);
+}
+
+QStringList TStockPhotos::Checked(const QStringList &names, QStringList *problems) const
+{
     QStringList photos;
-    for (const QString &name : std::as_const(names)) {
+    for (const QString &name : names) {
         QString problem;
-        const QString photo = Checked(relative + QLatin1Char('/') + name, &problem);
+        const QString photo = Checked(name, &problem);
         if (photo.isEmpty())
             problems->append(problem);
         else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCollator>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -30,12 +31,16 @@ public:
 
 private:
     QStringList FolderPhotos(const QString &reference, QStringList *problems) const;
+    // The canonical paths of the photos that pass the checks, and the
+    // problems of the others.
+    QStringList Checked(const QStringList &names, QStringList *problems) const;
     // The photo's canonical path, or empty and the problem.
     QString Checked(const QString &name, QString *problem) const;
     QString Canonical(const QFileInfo &info) const;
     bool Inside(const QString &path) const;
 
     QString folder_;
+    QCollator collator_;
     // Each folder of photos and its canonical path.
     mutable QHash<QString, QString> canonicalFolders_;
 };
