@@ -1,15 +1,10 @@
 #pragma once
 
+#include "stock/csvrow.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
-
-// One record of a CSV text and the physical line it starts on (the first
-// line is 1; a quoted value with line breaks makes a record span lines).
-struct TCsvRow {
-    int Line = 0;
-    QStringList Cells;
-};
 
 // The records of a CSV text, read by libcsv: values quoted or not, with
 // separators, doubled quotes and line breaks inside quotes. Lines that hold

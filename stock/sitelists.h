@@ -1,18 +1,11 @@
 #pragma once
 
+#include "stock/sitechoice.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-// One entry of a select list of the site: the code the form sends and the
-// label its list shows.
-struct TSiteChoice {
-    QString Code;
-    QString Label;
-    // A department's region; empty in the other lists.
-    QString Region;
-};
 
 // The tool's own copy of the site's select lists (regions and their
 // departments, categories, fuels, gearboxes), compiled in from
