@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+class TSiteLists;
+
+// What every ad of the company carries, kept in the user's configuration
+// file ($XDG_CONFIG_HOME/nvk/nvk.conf, group "profil"). A value the file
+// lacks is the program's own.
+struct TAdvertiserProfile {
+    QString Name = QStringLiteral("Tessaro Groupe");
+    QString Siren = QStringLiteral("730214658");
+    QString Email = QStringLiteral("contact@tessaro-groupe.test");
+    QString Phone = QStringLiteral("0311223344");
+    // Codes of the site's lists.
+    QString Region = QStringLiteral("17");
+    QString Department = QStringLiteral("59");
+    QString ZipCode = QStringLiteral("59830");
+
+    static QString DefaultPath();
+    static TAdvertiserProfile Load(const QString &path = DefaultPath());
+    // False and *error when the file could not be written.
+    bool Save(const QString &path = DefaultPath(), QString *error = nullptr) const;
+
+    // What is wrong, in French, by the key the field has in the file
+    // ("siren", "email"…); empty when the profile can be posted.
+    QMap<QString, QString> Problems(const TSiteLists &lists) const;
+
+    // A phone number or a SIREN without the spaces and dots people write
+    // between groups of digits: "03 11 22 33 44", "03.11.22.33.44",
+    // "443 061 841".
+    static QString Digits(const QString &number);
+    // Nine digits whose Luhn sum is a multiple of ten.
+    static bool ValidSiren(const QString &siren);
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Where a car of the stock stands with the site. Kinds to come (a deletion
+// under way, a deleted ad) say in Text how far they got.
+struct TStockState {
+    enum class TKind { ToPrepare, ReadyToValidate, Validated, Error };
+
+    TKind Kind = TKind::ToPrepare;
+    // An error's reason.
+    QString Text;
+    // When the car came to this state; none for ToPrepare.
+    QDateTime Time;
+};

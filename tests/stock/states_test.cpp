@@ -1,0 +1,164 @@
+#include "stock/csvtable.h"
+#include "stock/stockfile.h"
+#include "stock/stockreport.h"
+#include "stock/stockstates.h"
+#include "stock/textdecoder.h"
+#include "tests/stock/testfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using TKind = TStockState::TKind;
+
+namespace {
+
+const QDateTime kMonday(QDate(2024, 3, 11), QTime(9, 30), Qt::UTC);
+
+std::string Described(const TStockState &state)
+{
+    return (TStockStates::Label(state.Kind) + QLatin1Char('|') + state.Text + QLatin1Char('|') +
+            state.Time.toUTC().toString(Qt::ISODate))
+        .toStdString();
+}
+
+} // namespace
+
+// The states are the user's: they come back after a restart, under the
+// stock file's canonical path, whichever path named it.
+TEST(StockStatesTest, ComeBackAfterARestart)
+{
+    QTemporaryDir folder;
+    qputenv("XDG_STATE_HOME", folder.path().toUtf8());
+    const QString stock = folder.filePath(QStringLiteral("stock.csv"));
+    testfiles::Write(stock, "référence;titre;description\r\n");
+    testfiles::Make(folder.path(), QStringLiteral("lien.csv=->stock.csv"));
+    {
+        TStockStates states;
+        EXPECT_EQ(states.Load(), QString());
+        QString error;
+        ASSERT_TRUE(
+            states.Set(stock, QStringLiteral("R1"), {TKind::Validated, {}, kMonday}, &error))
+            << error.toStdString();
+        states.Set(folder.filePath(QStringLiteral("lien.csv")), QStringLiteral("R2"),
+                   {TKind::Error, QStringLiteral("photo refusée « 1.jpg »"), kMonday.addSecs(60)});
+        states.Set(stock, QStringLiteral("R3"), {TKind::ReadyToValidate, {}, {}});
+        states.Set(stock, QStringLiteral("R4"), {TKind::ReadyToValidate, {}, kMonday});
+        states.Set(stock, QStringLiteral("R4"), {});
+    }
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("nvk/stock-states.json"))));
+    TStockStates states;
+    EXPECT_EQ(states.Load(), QString());
+    EXPECT_EQ(Described(states.State(stock, QStringLiteral("R1"))), "validé||2024-03-11T09:30:00Z");
+    EXPECT_EQ(Described(states.State(stock, QStringLiteral("R2"))),
+              "erreur|photo refusée « 1.jpg »|2024-03-11T09:31:00Z");
+    EXPECT_EQ(states.State(stock, QStringLiteral("R3")).Kind, TKind::ReadyToValidate);
+    EXPECT_TRUE(states.State(stock, QStringLiteral("R3")).Time.isValid());
+    EXPECT_EQ(Described(states.State(stock, QStringLiteral("R4"))), "à préparer||");
+    EXPECT_EQ(states.State(folder.filePath(QStringLiteral("autre.csv")), QStringLiteral("R1")).Kind,
+              TKind::ToPrepare);
+    qunsetenv("XDG_STATE_HOME");
+}
+
+// A file the tool cannot read as its own is set aside, never lost, and the
+// states begin anew.
+TEST(StockStatesTest, SetsAsideAFileItCannotRead)
+{
+    const QByteArray corrupt[] = {"{\"version\":1,\"stocks\":{\"/a.csv\":{\"R1\":", "[1, 2]",
+                                  "{\"version\":2,\"stocks\":{}}",
+                                  QByteArray("\x00\xFF\xFE garbage", 11)};
+    for (const QByteArray &bytes : corrupt) {
+        SCOPED_TRACE(bytes.toStdString());
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("stock-states.json"));
+        testfiles::Write(path, bytes);
+        TStockStates states(path);
+        EXPECT_TRUE(states.Load().contains(QStringLiteral("mis de côté")));
+        QFile aside(path + QStringLiteral(".bad"));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), bytes);
+        EXPECT_EQ(states.State(QStringLiteral("/a.csv"), QStringLiteral("R1")).Kind,
+                  TKind::ToPrepare);
+        ASSERT_TRUE(states.Set(QStringLiteral("/a.csv"), QStringLiteral("R1"),
+                               {TKind::Validated, {}, kMonday}));
+        TStockStates again(path);
+        EXPECT_EQ(again.Load(), QString());
+        EXPECT_EQ(again.State(QStringLiteral("/a.csv"), QStringLiteral("R1")).Kind,
+                  TKind::Validated);
+    }
+}
+
+// Past its bound the file loses the states of the stock whose latest state
+// is oldest, that stock's oldest first; the states of each stock set since
+// stay.
+TEST(StockStatesTest, KeepsTheStatesOfTheStocksSetLatest)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stock-states.json"));
+    TStockStates states(path, 4);
+    int minutes = 0;
+    for (const char *set : {"a1", "b1", "c1", "a2", "b2", "c2", "b3"})
+        states.Set(QStringLiteral("/%1.csv").arg(QLatin1Char(set[0])),
+                   QStringLiteral("R%1").arg(QLatin1Char(set[1])),
+                   {TKind::Validated, {}, kMonday.addSecs(60 * ++minutes)});
+    TStockStates reloaded(path, 4);
+    reloaded.Load();
+    QStringList kept;
+    for (const char *stock : {"a", "b", "c"}) {
+        for (const char *reference : {"1", "2", "3"}) {
+            const TStockState state = reloaded.State(QStringLiteral("/%1.csv").arg(stock),
+                                                     QStringLiteral("R%1").arg(reference));
+            if (state.Kind != TKind::ToPrepare)
+                kept.append(QString::fromUtf8(stock) + QString::fromUtf8(reference));
+        }
+    }
+    EXPECT_EQ(kept.join(QLatin1Char(' ')).toStdString(), "b1 b2 b3 c2");
+}
+
+// The report is a CSV that Excel's « CSV UTF-8 » would write, and that reads
+// back cell for cell; a page's text cannot become a formula.
+TEST(StockStatesTest, ExportsAReportThatReadsBack)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stock.csv"));
+    testfiles::Write(path, "référence;titre;description;prix\r\nR1;Clio;d;1\r\nR2;308;d;2\r\n"
+                           "R3;C3 « Feel »;d;douze mille\r\n");
+    const TStock stock = TStockFile::Read(path);
+    ASSERT_EQ(stock.Cars.size(), 3);
+    TStockStates states(folder.filePath(QStringLiteral("states.json")));
+    states.Set(path, QStringLiteral("R1"), {TKind::Validated, {}, kMonday});
+    states.Set(path, QStringLiteral("R2"),
+               {TKind::Error, QStringLiteral("=refusée; \"photo\"\nlourde"), kMonday});
+    const QString report = folder.filePath(QStringLiteral("rapport.csv"));
+    QString error;
+    ASSERT_TRUE(TStockReport::Export(report, stock, states, &error)) << error.toStdString();
+
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"
+                                 "référence;titre;état;date;détail\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));
+    QString encoding;
+    const QByteArray text = TTextDecoder::Decode(bytes, &encoding).toUtf8();
+    EXPECT_EQ(encoding, TTextDecoder::kUtf8Bom);
+    ASSERT_EQ(TCsvTable::Separator(text), ';');
+    TCsvTable table;
+    table.Parse(text, ';', 10);
+    QStringList rows;
+    for (const TCsvRow &row : table.Rows())
+        rows.append(QString::number(row.Line) + QLatin1Char(' ') +
+                    row.Cells.join(QLatin1Char('|')));
+    const QString monday = kMonday.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    EXPECT_EQ(rows.join(QLatin1Char('\n')).toStdString(),
+              (QStringLiteral("1 référence|titre|état|date|détail\n"
+                              "2 R1|Clio|validé|%1|\n"
+                              "3 R2|308|erreur|%1|'=refusée; \"photo\"\nlourde\n"
+                              "5 R3|C3 « Feel »|à préparer||ligne 4, prix : « douze mille » n'est "
+                              "pas un nombre")
+                   .arg(monday))
+                  .toStdString());
+}
