@@ -17,12 +17,9 @@ struct TKey {
 };
 
 constexpr TKey kKeys[] = {
-    {&TAdvertiserProfile::Name, "nom"},
-    {&TAdvertiserProfile::Siren, "siren"},
-    {&TAdvertiserProfile::Email, "email"},
-    {&TAdvertiserProfile::Phone, "telephone"},
-    {&TAdvertiserProfile::Region, "region"},
-    {&TAdvertiserProfile::Department, "departement"},
+    {&TAdvertiserProfile::Name, "nom"},           {&TAdvertiserProfile::Siren, "siren"},
+    {&TAdvertiserProfile::Email, "email"},        {&TAdvertiserProfile::Phone, "telephone"},
+    {&TAdvertiserProfile::Region, "region"},      {&TAdvertiserProfile::Department, "departement"},
     {&TAdvertiserProfile::ZipCode, "codepostal"},
 };
 

@@ -50,10 +50,11 @@ TStock TStockFile::Read(const QString &path)
         return stock;
     }
     if (table.WideLine() > 0) {
-        stock.Refusal = QStringLiteral("la ligne %1 a plus de %2 valeurs, ce n'est pas une ligne de "
-                                       "véhicule")
-                            .arg(table.WideLine())
-                            .arg(TCsvTable::kMaxCells);
+        stock.Refusal =
+            QStringLiteral("la ligne %1 a plus de %2 valeurs, ce n'est pas une ligne de "
+                           "véhicule")
+                .arg(table.WideLine())
+                .arg(TCsvTable::kMaxCells);
         return stock;
     }
     if (table.Rows().isEmpty()) {
@@ -89,8 +90,7 @@ TStock TStockFile::Read(const QString &path)
 TStockFile::TStockFile(TStock &stock, const TStockColumns &columns, const TSiteLists &lists,
                        const TStockPhotos &photos)
     : stock_(stock), columns_(columns), lists_(lists), photos_(photos)
-{
-}
+{}
 
 QByteArray TStockFile::ReadBytes(const QString &path, TStock &stock)
 {

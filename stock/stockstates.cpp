@@ -53,8 +53,7 @@ QString TStockStates::Label(TKind kind)
 
 TStockStates::TStockStates(const QString &path, qsizetype maxEntries)
     : path_(path), maxEntries_(maxEntries)
-{
-}
+{}
 
 QString TStockStates::Load()
 {

@@ -1,5 +1,5 @@
 #include "stock/stockfile.h"
-#include "tests/stock/testfiles.h"
+#include "tests/support/stockfiles.h"
 
 #include <QFileInfo>
 

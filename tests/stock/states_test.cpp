@@ -3,7 +3,7 @@
 #include "stock/stockreport.h"
 #include "stock/stockstates.h"
 #include "stock/textdecoder.h"
-#include "tests/stock/testfiles.h"
+#include "tests/support/stockfiles.h"
 
 #include <QDir>
 #include <QFile>

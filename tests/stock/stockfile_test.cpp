@@ -1,5 +1,5 @@
 #include "stock/stockfile.h"
-#include "tests/stock/testfiles.h"
+#include "tests/support/stockfiles.h"
 
 #include <QDate>
 #include <QDir>
@@ -14,7 +14,8 @@
 namespace {
 
 // Bytes as written, NULs included.
-template <size_t N> QByteArray Bytes(const char (&text)[N])
+template <size_t N>
+QByteArray Bytes(const char (&text)[N])
 {
     return QByteArray(text, N - 1);
 }

@@ -1,4 +1,4 @@
-#include "tests/stock/testfiles.h"
+#include "tests/support/stockfiles.h"
 
 #include <QDir>
 #include <QFile>
