@@ -37,7 +37,9 @@ public:
     enum class TOutcome {
         // Read: the password, from the keyring or from memory.
         Found,
-        // Read: the keyring holds no password for the host.
+        // Read: the keyring holds no password for the host. A locked keyring
+        // whose unlock prompt is dismissed answers so too: QtKeychain cannot
+        // tell the two apart.
         NotStored,
         // Read: the keyring could not be used, now or earlier in the run,
         // and memory holds nothing.

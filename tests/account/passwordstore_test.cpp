@@ -66,7 +66,7 @@ TEST(KeyringTest, StoresReplacesAndRemovesAsSeenFromOutside)
         QString password;
     } steps[] = {
         {!write, {}},
-        {write, QStringLiteral("Première sésame « 1 » €😀 'x' \"y\" $(z) \\n")},
+        {write, QStringLiteral("Premier sésame « 1 » €😀 'x' \"y\" $(z) \\n")},
         {write, QStringLiteral("sésame remplacé")},
         {!write, {}},
     };
@@ -113,6 +113,7 @@ TEST(NoKeyringTest, KeepsThePasswordInMemoryOnlyAndSaysSo)
     EXPECT_GE(firstRead, mode->least);
     EXPECT_LT(firstRead, mode->most);
     EXPECT_EQ(TPasswordStore::JobsRunning(), mode->least > 0 ? 1 : 0);
+    EXPECT_TRUE(store.KeyringFailed() && !store.Diagnostic().isEmpty());
 
     clock.restart();
     EXPECT_FALSE(store.Write(QStringLiteral("sésame en mémoire")));
@@ -139,7 +140,8 @@ TEST(NoKeyringTest, KeepsThePasswordInMemoryOnlyAndSaysSo)
     for (clock.restart(); TPasswordStore::JobsRunning() > 0 && clock.elapsed() < 10000;)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(TPasswordStore::JobsRunning(), 0);
-    std::printf("First read: %lld ms; diagnostic: %s\n", firstRead, qPrintable(store.Diagnostic()));
+    std::printf("First read: %lld ms, diagnostic: %s; jobs all ended %lld ms later\n", firstRead,
+                qPrintable(store.Diagnostic()), clock.elapsed());
 }
 
 // Run alone, the program would test the user's own keyring: it refuses to.
