@@ -25,6 +25,15 @@ struct TJobState {
 };
 
 int jobsRunning = 0;
+bool keyringFailed = false;
+QString failure;
+
+// Turns every store to memory for the rest of the run.
+void Fail(const QString &diagnostic)
+{
+    keyringFailed = true;
+    failure = diagnostic;
+}
 
 // Entered from a posted event, a nested loop can leave work posted
 // meanwhile stranded until something else wakes the thread: the dispatcher
@@ -49,7 +58,7 @@ TPasswordStore::~TPasswordStore()
 
 TPasswordStore::TReadResult TPasswordStore::Read()
 {
-    if (!failed_) {
+    if (!keyringFailed) {
         QString password;
         switch (Run(TJob::Read, {}, &password)) {
         case TAnswer::Done:
@@ -62,15 +71,17 @@ TPasswordStore::TReadResult TPasswordStore::Read()
             break;
         }
     }
-    if (kept_ != TKept::InMemory)
+    if (kept_ != TKept::InMemory) {
+        kept_ = TKept::Nowhere;
         return {TOutcome::NoKeyring, {}};
+    }
     return {TOutcome::Found, memory_};
 }
 
 bool TPasswordStore::Write(const QString &password)
 {
     ClearMemory();
-    if (!failed_ && Run(TJob::Write, password, nullptr) == TAnswer::Done) {
+    if (!keyringFailed && Run(TJob::Write, password, nullptr) == TAnswer::Done) {
         kept_ = TKept::InKeyring;
         return true;
     }
@@ -84,7 +95,7 @@ bool TPasswordStore::Remove()
     ClearMemory();
     kept_ = TKept::Nowhere;
     // Deleting what the keyring does not hold is no failure.
-    return !failed_ && Run(TJob::Delete, {}, nullptr) != TAnswer::Failed;
+    return !keyringFailed && Run(TJob::Delete, {}, nullptr) != TAnswer::Failed;
 }
 
 QString TPasswordStore::StatusText() const
@@ -92,6 +103,16 @@ QString TPasswordStore::StatusText() const
     if (kept_ == TKept::InMemory)
         return QStringLiteral("mot de passe non mémorisé");
     return {};
+}
+
+bool TPasswordStore::KeyringFailed()
+{
+    return keyringFailed;
+}
+
+QString TPasswordStore::Diagnostic()
+{
+    return failure;
 }
 
 int TPasswordStore::JobsRunning()
@@ -175,14 +196,6 @@ TPasswordStore::TAnswer TPasswordStore::Run(TJob kind, const QString &password, 
                  : state->errorText);
         return TAnswer::Failed;
     }
-}
-
-void TPasswordStore::Fail(const QString &diagnostic)
-{
-    failed_ = true;
-    diagnostic_ = diagnostic;
-    if (kept_ == TKept::InKeyring)
-        kept_ = TKept::Nowhere;
 }
 
 void TPasswordStore::ClearMemory()

@@ -20,11 +20,11 @@
 // which the Secret Service's answers come.
 //
 // The first failure of the keyring (none on the bus, access refused, no
-// answer within the bound) turns the store to memory for the rest of its
-// life, which is the tool's run: a password written then is kept in memory
-// only and is lost at the end of the run, and the keyring is not asked
-// again, since a job given up on may still hold QtKeychain's queue, behind
-// which every later job would wait out the bound too.
+// answer within the bound) turns every store to memory for the rest of the
+// run: a password written then is kept in memory only and is lost at the
+// end of the run, and the keyring is not asked again, since a job given up
+// on may still hold QtKeychain's queue, behind which every later job would
+// wait out the bound too.
 //
 // This code writes the password to no file and no log. QtKeychain 0.13
 // prints nothing of its own here; its error texts, kept as the diagnostic,
@@ -77,8 +77,8 @@ public:
     bool Remembered() const { return kept_ == TKept::InKeyring; }
     // Whether the keyring failed during this run, and why: QtKeychain's
     // error text, or the bound that ran out.
-    bool KeyringFailed() const { return failed_; }
-    QString Diagnostic() const { return diagnostic_; }
+    static bool KeyringFailed();
+    static QString Diagnostic();
     // What the window's status line says of the password: « mot de passe
     // non mémorisé » while it is kept in memory only, else nothing.
     QString StatusText() const;
@@ -94,13 +94,10 @@ private:
     // Runs one keyring job and waits for it within the bound; a write
     // stores the password, a read's goes to *read.
     TAnswer Run(TJob kind, const QString &password, QString *read);
-    void Fail(const QString &diagnostic);
     void ClearMemory();
 
     QString host_;
     std::chrono::milliseconds bound_;
-    bool failed_ = false;
-    QString diagnostic_;
     QString memory_;
     TKept kept_ = TKept::Nowhere;
 };

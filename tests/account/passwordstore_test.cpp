@@ -113,9 +113,10 @@ TEST(NoKeyringTest, KeepsThePasswordInMemoryOnlyAndSaysSo)
     EXPECT_GE(firstRead, mode->least);
     EXPECT_LT(firstRead, mode->most);
     EXPECT_EQ(TPasswordStore::JobsRunning(), mode->least > 0 ? 1 : 0);
-    EXPECT_TRUE(store.KeyringFailed() && !store.Diagnostic().isEmpty());
+    EXPECT_TRUE(TPasswordStore::KeyringFailed() && !TPasswordStore::Diagnostic().isEmpty());
 
     clock.restart();
+    EXPECT_EQ(TPasswordStore(kHost, mode->bound).Read().outcome, TOutcome::NoKeyring);
     EXPECT_FALSE(store.Write(QStringLiteral("sésame en mémoire")));
     EXPECT_LT(clock.elapsed(), 200);
     EXPECT_EQ(store.StatusText(), QStringLiteral("mot de passe non mémorisé"));
@@ -141,7 +142,7 @@ TEST(NoKeyringTest, KeepsThePasswordInMemoryOnlyAndSaysSo)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_EQ(TPasswordStore::JobsRunning(), 0);
     std::printf("First read: %lld ms, diagnostic: %s; jobs all ended %lld ms later\n", firstRead,
-                qPrintable(store.Diagnostic()), clock.elapsed());
+                qPrintable(TPasswordStore::Diagnostic()), clock.elapsed());
 }
 
 // Run alone, the program would test the user's own keyring: it refuses to.
