@@ -8,11 +8,12 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
     libqt6webenginecore6-bin libgl-dev
-    libcpp-httplib-dev libssl-dev libcsv-dev
+    libcpp-httplib-dev libssl-dev libcsv-dev qtkeychain-qt6-dev libsecret-1-0
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev clang-format-14
     fonts-dejavu-core fonts-liberation
     xvfb xauth libx11-dev libxtst-dev
+    gnome-keyring libsecret-tools dbus-daemon dbus-bin gcr
     "$@"
 )
 
