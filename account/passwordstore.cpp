@@ -48,8 +48,7 @@ void WakeUpDispatcher()
 
 TPasswordStore::TPasswordStore(const QString &host, std::chrono::milliseconds bound)
     : host_(host), bound_(bound)
-{
-}
+{}
 
 TPasswordStore::~TPasswordStore()
 {
