@@ -25,6 +25,14 @@ class IHTMLFormElement : public THtmlInterface {
 public:
     IHTMLFormElement() = default;
     explicit IHTMLFormElement(const Variant &value) : THtmlInterface(value, "HTMLFormElement") {}
+    // An attribute as the page's markup writes it, "" when it has none. The
+    // form's properties can be shadowed by its fields (an input named
+    // "action"); its attributes cannot.
+    std::string getAttribute(const char *name) const
+    {
+        const Variant value = Call("getAttribute", {Variant::FromUtf8(name)});
+        return value.IsNull() ? std::string() : value.ToUtf8();
+    }
     Variant item(const Variant &name, const Variant &index) const
     {
         return Call("item", {name, index});

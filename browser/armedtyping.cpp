@@ -2,10 +2,11 @@
 
 #include "browser/filefieldtyping.h"
 
-TArmedTyping::TArmedTyping(TFileFieldTyping &typing, int32_t formIndex, int32_t elementIndex)
+TArmedTyping::TArmedTyping(TFileFieldTyping &typing, int32_t formIndex, int32_t elementIndex,
+                           const QString &stockFolder)
     : typing_(typing)
 {
-    typing_.Arm(formIndex, elementIndex);
+    typing_.Arm(formIndex, elementIndex, stockFolder);
 }
 
 TArmedTyping::~TArmedTyping()

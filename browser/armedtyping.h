@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 class TFileFieldTyping;
@@ -9,7 +11,9 @@ class TFileFieldTyping;
 // the typing ends, the field is disarmed.
 class TArmedTyping {
 public:
-    TArmedTyping(TFileFieldTyping &typing, int32_t formIndex, int32_t elementIndex);
+    // A stock's photo step names the stock's folder (see typedfile.h).
+    TArmedTyping(TFileFieldTyping &typing, int32_t formIndex, int32_t elementIndex,
+                 const QString &stockFolder = {});
     ~TArmedTyping();
     TArmedTyping(const TArmedTyping &) = delete;
     TArmedTyping &operator=(const TArmedTyping &) = delete;

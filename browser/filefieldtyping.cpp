@@ -63,7 +63,7 @@ void TFileFieldTyping::AwaitDeliveredKeys()
     keysSeen_ = keysDelivered_;
 }
 
-bool TFileFieldTyping::Arm(int formIndex, int elementIndex)
+bool TFileFieldTyping::Arm(int formIndex, int elementIndex, const QString &stockFolder)
 {
     Drop();
     const QString doc = bridge_.DocumentId();
@@ -80,6 +80,7 @@ bool TFileFieldTyping::Arm(int formIndex, int elementIndex)
         value.value(QLatin1String("v")).toInt() <= 0)
         return false;
     armedField_ = value.value(QLatin1String("v")).toInt();
+    stockFolder_ = stockFolder;
     typedFileTaken_ = false;
     // The user's keys would reach the armed field too; they wait until the
     // tool's typing has ended.
@@ -106,6 +107,7 @@ void TFileFieldTyping::Drop()
     if (armedField_ == 0)
         return;
     armedField_ = 0;
+    stockFolder_.clear();
     TInputHold::Instance().End();
 }
 
@@ -122,7 +124,7 @@ void TFileFieldTyping::AttachTypedFile()
                        {QStringLiteral("doc"), bridge_.DocumentId()},
                        {QStringLiteral("field"), armedField_},
                        {QStringLiteral("text"), typed}};
-    const TAttachableFile file = ReadAttachableFile(typed);
+    const TAttachableFile file = ReadAttachableFile(typed, stockFolder_);
     if (file.Refusal.isEmpty()) {
         attach.insert(QStringLiteral("name"), file.Name);
         attach.insert(QStringLiteral("type"), file.MimeType);

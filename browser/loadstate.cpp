@@ -88,14 +88,15 @@ void TLoadState::OnLoadingChanged(const QWebEngineLoadingInfo &info)
     case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadStoppedStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus: {
-        // The engine gives the answer's HTTP status as the code of its
-        // own domain, whether the load succeeded or not.
+        // The engine gives the answer's HTTP status as the code of its own
+        // domain, whether the load succeeded or not.
         const bool answered = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
         QString error;
         if (!answered && info.status() != QWebEngineLoadingInfo::LoadSucceededStatus)
             error = info.errorString().isEmpty() ? QStringLiteral("stopped") : info.errorString();
-        Journal().Navigation(info.url(), answered ? info.errorCode() : 0, error);
-    }
+        lastLoadUrl_ = info.url();
+        lastLoadStatus_ = answered ? info.errorCode() : 0;
+        Journal().Navigation(info.url(), lastLoadStatus_, error);
         busy_ = false;
         if (awaitingDocument_) {
             awaitingDocument_ = false;
@@ -111,7 +112,9 @@ void TLoadState::OnLoadingChanged(const QWebEngineLoadingInfo &info)
             // ended on an error or was stopped.
             docState_ = Complete;
         }
+        emit loadEnded(lastLoadUrl_, lastLoadStatus_);
         break;
+    }
     }
     emit stateChanged();
 }

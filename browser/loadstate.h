@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 
@@ -59,6 +60,11 @@ public:
     // The page says the navigation a call may have started did not begin.
     void OnNoNavigation(const QString &doc, int nav);
 
+    // The address and HTTP status (0 when no answer came) of the last load
+    // that ended.
+    const QUrl &LastLoadUrl() const { return lastLoadUrl_; }
+    int LastLoadStatus() const { return lastLoadStatus_; }
+
     // Navigations begun so far: a call that saw none begin while it ran
     // takes the page's word that it may have started one.
     int NavigationsBegun() const { return navigationsBegun_; }
@@ -72,6 +78,8 @@ signals:
     void stateChanged();
     // The document shown was replaced by another, or by none.
     void documentChanged();
+    // A load ended, with the HTTP status of its answer (0: none came).
+    void loadEnded(const QUrl &url, int httpStatus);
 
 private:
     bool ExpectingNavigation() const;
@@ -88,6 +96,8 @@ private:
     QString docId_;
     int32_t docState_ = Uninitialized;
     QSet<QString> retiredDocs_;
+    QUrl lastLoadUrl_;
+    int lastLoadStatus_ = 0;
     int navigationsBegun_ = 0;
     int expectedNav_ = 0;
     QDeadlineTimer expectedUntil_;

@@ -5,6 +5,7 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <cerrno>
 #include <climits>
@@ -43,9 +44,32 @@ bool IsInside(const QString &path, const QString &folder)
     return !folder.isEmpty() && path.startsWith(folder + QLatin1Char('/'));
 }
 
+TTypedPath ResolveStockPath(const QString &typed, const QString &stockFolder)
+{
+    TTypedPath resolved;
+    const bool isUrl = typed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+    const QUrl url(typed, QUrl::StrictMode);
+    if (isUrl && (!url.isValid() || !url.isLocalFile())) {
+        resolved.Refusal = QStringLiteral("not a path");
+        return resolved;
+    }
+    const QString path = QDir::cleanPath(isUrl ? url.toLocalFile() : typed);
+    if (path.contains(QChar(0))) {
+        resolved.Refusal = QStringLiteral("not a path");
+        return resolved;
+    }
+    if (!IsInside(path, stockFolder)) {
+        resolved.Refusal = QStringLiteral("outside the stock folder");
+        return resolved;
+    }
+    resolved.Folder = stockFolder;
+    resolved.Path = path;
+    return resolved;
+}
+
 } // namespace
 
-TTypedPath ResolveTypedPath(const QString &typed)
+TTypedPath ResolveTypedPath(const QString &typed, const QString &stockFolder)
 {
     static const QRegularExpression drivePath(QStringLiteral("^([A-Za-z]):[\\\\/](.*)$"));
     TTypedPath resolved;
@@ -54,6 +78,10 @@ TTypedPath ResolveTypedPath(const QString &typed)
         resolved.Refusal = QStringLiteral("no path");
         return resolved;
     }
+    if (!stockFolder.isEmpty() && !match.hasMatch() &&
+        (typed.startsWith(QLatin1Char('/')) ||
+         typed.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)))
+        return ResolveStockPath(typed, stockFolder);
     if (!match.hasMatch()) {
         resolved.Refusal = QStringLiteral("no drive letter");
         return resolved;
@@ -82,16 +110,16 @@ TTypedPath ResolveTypedPath(const QString &typed)
         resolved.Refusal = QStringLiteral("not a regular file");
         return resolved;
     }
-    resolved.DriveFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                           QStringLiteral("/nvk/drive_") + match.captured(1).toLower();
-    resolved.Path = resolved.DriveFolder + QLatin1Char('/') + inside.join(QLatin1Char('/'));
+    resolved.Folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                      QStringLiteral("/nvk/drive_") + match.captured(1).toLower();
+    resolved.Path = resolved.Folder + QLatin1Char('/') + inside.join(QLatin1Char('/'));
     return resolved;
 }
 
-TAttachableFile ReadAttachableFile(const QString &typed)
+TAttachableFile ReadAttachableFile(const QString &typed, const QString &stockFolder)
 {
     TAttachableFile file;
-    const TTypedPath resolved = ResolveTypedPath(typed);
+    const TTypedPath resolved = ResolveTypedPath(typed, stockFolder);
     file.Path = resolved.Path;
     file.Refusal = resolved.Refusal;
     if (!file.Refusal.isEmpty())
@@ -116,11 +144,13 @@ TAttachableFile ReadAttachableFile(const QString &typed)
         file.Refusal = QStringLiteral("not a regular file");
         return file;
     }
-    // What was opened, links followed, must lie in the drive's folder.
+    // What was opened, links followed, must lie in the drive's folder (or
+    // the stock's).
     const QString opened =
         RealPath(QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(descriptor.fd));
-    if (!IsInside(opened, RealPath(QFile::encodeName(resolved.DriveFolder)))) {
-        file.Refusal = QStringLiteral("outside the drive folder");
+    if (!IsInside(opened, RealPath(QFile::encodeName(resolved.Folder)))) {
+        file.Refusal = resolved.Folder == stockFolder ? QStringLiteral("outside the stock folder")
+                                                      : QStringLiteral("outside the drive folder");
         return file;
     }
     if (status.st_size > kMaxAttachedFileBytes) {

@@ -28,9 +28,10 @@ void WaitWhileBusy(TEmbeddedWB &Control)
     }
 }
 
-void SetFormField(TEmbeddedWB &Control, const IHTMLFormElement &Form, const std::string &FieldName,
-                  const std::string &Value, int32_t Index)
+bool SetFormField(TEmbeddedWB &Control, const IHTMLFormElement &Form, const std::string &FieldName,
+                  const std::string &Value, int32_t Index, const std::string &Label)
 {
+    bool set = false;
     // A form of a page that has since been left holds no field any more
     // (the deletion sets the password on the first page's form after that
     // page was left); it is treated like no form.
@@ -41,17 +42,20 @@ void SetFormField(TEmbeddedWB &Control, const IHTMLFormElement &Form, const std:
         const TPageObject &form = *Form.PageObject();
         TPageChannel *channel = form.Channel();
         const int serial = channel->NewSerial();
+        QJsonObject request{
+            {QStringLiteral("op"), QStringLiteral("setfield")},
+            {QStringLiteral("doc"), form.DocumentId()},
+            {QStringLiteral("h"), form.Handle()},
+            {QStringLiteral("name"), QString::fromStdU16String(Utf8ToText(FieldName))},
+            {QStringLiteral("index"), Index},
+            {QStringLiteral("value"), QString::fromStdU16String(Utf8ToText(Value))},
+            {QStringLiteral("checked"), Value == "checked"},
+            {QStringLiteral("serial"), serial}};
+        if (!Label.empty())
+            request.insert(QStringLiteral("label"), QString::fromStdU16String(Utf8ToText(Label)));
         QJsonObject answer;
         try {
-            answer = channel->Request(
-                {{QStringLiteral("op"), QStringLiteral("setfield")},
-                 {QStringLiteral("doc"), form.DocumentId()},
-                 {QStringLiteral("h"), form.Handle()},
-                 {QStringLiteral("name"), QString::fromStdU16String(Utf8ToText(FieldName))},
-                 {QStringLiteral("index"), Index},
-                 {QStringLiteral("value"), QString::fromStdU16String(Utf8ToText(Value))},
-                 {QStringLiteral("checked"), Value == "checked"},
-                 {QStringLiteral("serial"), serial}});
+            answer = channel->Request(request);
         } catch (const EOleSysError &) {
             // A change handler that outlasts the call's time bound (or takes
             // the page down) leaves the field set: the setting goes on as
@@ -70,8 +74,10 @@ void SetFormField(TEmbeddedWB &Control, const IHTMLFormElement &Form, const std:
                 throw EIntfCastError("Interface non supportée");
             RaiseTypedPageError(stop.value(QLatin1String("e")).toObject());
         }
-        if (result.value(QLatin1String("set")).toBool())
+        set = result.value(QLatin1String("set")).toBool();
+        if (set)
             WaitWhileBusy(Control);
     }
     PumpMessages();
+    return set;
 }

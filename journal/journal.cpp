@@ -147,18 +147,31 @@ void TJournal::Click(const QString &name, const QString &type)
     Write("click", {{"name", name}, {"type", type}});
 }
 
+void TJournal::StockState(const QString &stockFile, const QString &reference,
+                          const QString &state, const QString &detail)
+{
+    std::vector<std::pair<const char *, QJsonValue>> fields{
+        {"file", stockFile}, {"reference", reference}, {"state", state}};
+    if (!detail.isEmpty())
+        fields.emplace_back("detail", detail);
+    Write("stock", std::move(fields), true);
+}
+
 void TJournal::ErrorShown(const QString &text)
 {
     Write("error", {{"text", text}});
 }
 
-void TJournal::Write(const char *event, std::vector<std::pair<const char *, QJsonValue>> fields)
+void TJournal::Write(const char *event, std::vector<std::pair<const char *, QJsonValue>> fields,
+                     bool outsideRuns)
 {
-    if (!Writing())
+    if (!Writing() && !(outsideRuns && !path_.isEmpty()))
         return;
     QByteArray line =
-        "{\"time\":" + Encoded(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)) +
-        ",\"run\":" + Encoded(runs_.back().id) + ",\"event\":" + Encoded(QLatin1String(event));
+        "{\"time\":" + Encoded(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    if (!runs_.empty())
+        line += ",\"run\":" + Encoded(runs_.back().id);
+    line += ",\"event\":" + Encoded(QLatin1String(event));
     for (auto &[key, value] : fields) {
         if (value.isString())
             value = Concealed(value.toString());

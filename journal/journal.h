@@ -67,6 +67,12 @@ public:
     void Attached(const QString &typed, const QString &file, const QByteArray &content);
     void Refused(const QString &typed, const QString &file, const QString &reason);
     void Click(const QString &name, const QString &type);
+    // A car of a stock file came to a state (« prêt à valider », « validé »,
+    // « erreur » with its reason). Written whether a workflow runs or not:
+    // the user validates an ad on the page, outside any workflow; such a
+    // line has no run.
+    void StockState(const QString &stockFile, const QString &reference, const QString &state,
+                    const QString &detail);
     void ErrorShown(const QString &text);
 
 private:
@@ -77,7 +83,8 @@ private:
 
     // Lines are written while a workflow runs in an opened journal.
     bool Writing() const { return !path_.isEmpty() && !runs_.empty(); }
-    void Write(const char *event, std::vector<std::pair<const char *, QJsonValue>> fields);
+    void Write(const char *event, std::vector<std::pair<const char *, QJsonValue>> fields,
+               bool outsideRuns = false);
     QString Concealed(QString text) const;
     bool EnsureOpen();
     bool Append(const QByteArray &line);

@@ -20,17 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kPageWaitMs = 10000;
-constexpr uint32_t kInteractiveLimitMs = 30000;
-
-// The open page's document and its first form; no document or no window
-// means there is nothing to work on.
-struct TOpenPage {
-    IHTMLDocument2 Document;
-    IHTMLFormElement FirstForm;
-    bool Usable = false;
-};
-
 QString FileNameOf(const char *path)
 {
     return QString::fromLatin1(path).section(QLatin1Char('\\'), -1);
@@ -98,40 +87,14 @@ QString TallyText(TDeletion deletion, int count)
     return QString::number(count) + QLatin1Char(' ') + text;
 }
 
-TOpenPage TakeOpenPage(TEmbeddedWB &browser)
-{
-    TOpenPage page;
-    page.Document = IHTMLDocument2(browser.ReadProperty(DISPID_DOCUMENT));
-    if (page.Document.IsNull())
-        return page;
-    page.FirstForm = GetFormByIndex(page.Document, 0);
-    const Variant window = page.Document.parentWindow();
-    page.Usable = !window.IsEmpty() && !window.IsNull();
-    return page;
-}
-
 } // namespace
 
 TAdWorkflows::TAdWorkflows(TEmbeddedWB &Browser, int32_t &FoundFormIndex,
                            int32_t &FoundElementIndex)
-    : browser_(Browser), foundFormIndex_(FoundFormIndex), foundElementIndex_(FoundElementIndex)
+    : steps_(Browser, FoundFormIndex, FoundElementIndex)
 {
     Journal().Conceal(QString::fromUtf8(adtables::AccountPassword.data(),
                                         qsizetype(adtables::AccountPassword.size())));
-}
-
-bool TAdWorkflows::Find(const char *Type, const char *Name, int32_t Occurrence)
-{
-    foundType_ = Type;
-    foundName_ = Name;
-    return FindFormElement(browser_, Type, Name, Occurrence, foundFormIndex_, foundElementIndex_);
-}
-
-void TAdWorkflows::CallFound(const char *Method)
-{
-    if (std::string_view(Method) == "click")
-        Journal().Click(QString::fromUtf8(foundName_), QString::fromUtf8(foundType_));
-    CallFoundElement(browser_, foundFormIndex_, foundElementIndex_, Method);
 }
 
 void TAdWorkflows::Progress(const QString &Text)
@@ -155,60 +118,25 @@ void TAdWorkflows::Outcome(const QString &Text, const QStringList &Details)
 void TAdWorkflows::AddVO()
 {
     qCDebug(lcWorkflow) << "AddVO: loading the form";
-    browser_.Navigate(QString::fromStdString(adtables::SubmissionAddress()));
-    browser_.WaitForPage(kPageWaitMs);
-    const TOpenPage page = TakeOpenPage(browser_);
+    const TOpenPage page = steps_.OpenPage(adtables::SubmissionAddress());
     if (!page.Usable)
         return;
     qCDebug(lcWorkflow) << "AddVO: filling the form";
     for (const adtables::TAdField &field : adtables::LocationFields)
-        SetFormField(browser_, page.FirstForm, field.Name, field.Value, 0);
-    if (Find("radio", "company_ad", 2)) {
-        CallFound("click");
+        SetFormField(steps_.Browser(), page.FirstForm, field.Name, field.Value, 0);
+    if (steps_.Find("radio", "company_ad", 2)) {
+        steps_.CallFound("click");
         PumpMessages();
     }
     for (const adtables::TAdField &field : adtables::AdvertiserFields)
-        SetFormField(browser_, page.FirstForm, field.Name, field.Value, 0);
+        SetFormField(steps_.Browser(), page.FirstForm, field.Name, field.Value, 0);
     qCDebug(lcWorkflow) << "AddVO: done";
-}
-
-void TAdWorkflows::WaitForInteractive()
-{
-    const uint32_t start = GetTickCount();
-    while (browser_.ReadProperty(DISPID_READYSTATE).ToInteger() < 3) {
-        if (Stopping() || static_cast<uint32_t>(GetTickCount() - start) > kInteractiveLimitMs)
-            break;
-        Sleep(50);
-    }
 }
 
 void TAdWorkflows::AddPhoto(const std::string &Path)
 {
     const QString label = std::exchange(photoLabel_, QString());
-    bool taken = false;
-    if (Find("file", "image", 1)) {
-        qCDebug(lcWorkflow) << "AddPhoto: focusing the file field";
-        browser_.FocusBrowser();
-        WaitForInteractive();
-        CallFound("focus");
-        WaitForInteractive();
-        qCDebug(lcWorkflow) << "AddPhoto: typing the path";
-        // The pauses before end early once the window is closed; nothing
-        // is typed after that.
-        AbortIfQuitting();
-        TArmedTyping typing(browser_.Bridge()->FileFields(), foundFormIndex_, foundElementIndex_);
-        SendKeys(Path, false);
-        PumpMessages();
-        WaitForInteractive();
-        PumpMessages();
-        taken = typing.End();
-        if (Find("button", "", 1)) {
-            qCDebug(lcWorkflow) << "AddPhoto: uploading";
-            CallFound("click");
-            WaitForInteractive();
-        }
-    }
-    PumpMessages();
+    const bool taken = steps_.TypePhoto(Path);
     qCDebug(lcWorkflow) << "AddPhoto: pausing";
     if (!label.isEmpty())
         Progress(label + QStringLiteral(" : pause de 5 s"));
@@ -269,33 +197,31 @@ TAdWorkflows::TDeletion TAdWorkflows::DeleteAd(const std::string &AdNumber)
     const QString ad = AdText(AdNumber);
     const std::string password(adtables::AccountPassword);
     Progress(ad + QStringLiteral(" : page"));
-    browser_.Navigate(QString::fromStdString(adtables::DeletionAddress(AdNumber)));
-    browser_.WaitForPage(kPageWaitMs);
-    const TOpenPage firstPage = TakeOpenPage(browser_);
+    const TOpenPage firstPage = steps_.OpenPage(adtables::DeletionAddress(AdNumber));
     if (!firstPage.Usable)
         return TDeletion::NotLoaded;
     TDeletion deletion = TDeletion::NoContinue;
-    if (Find("submit", "continue", 1)) {
+    if (steps_.Find("submit", "continue", 1)) {
         Progress(ad + QStringLiteral(" : « continue »"));
-        CallFound("click");
-        browser_.WaitForPage(kPageWaitMs);
+        steps_.CallFound("click");
+        steps_.Browser().WaitForPage(TFormSteps::kPageWaitMs);
         PumpMessages();
         Sleep(1000);
         deletion = TDeletion::NoPasswordField;
-        if (Find("password", "passwd", 1)) {
+        if (steps_.Find("password", "passwd", 1)) {
             Progress(ad + QStringLiteral(" : mot de passe"));
-            SetFormField(browser_, firstPage.FirstForm, "passwd", password, 0);
+            SetFormField(steps_.Browser(), firstPage.FirstForm, "passwd", password, 0);
             Sleep(100);
-            const TOpenPage passwordPage = TakeOpenPage(browser_);
+            const TOpenPage passwordPage = steps_.TakeOpenPage();
             if (!passwordPage.Usable)
                 return TDeletion::PasswordPageNotLoaded;
-            SetFormField(browser_, passwordPage.FirstForm, "passwd", password, 0);
+            SetFormField(steps_.Browser(), passwordPage.FirstForm, "passwd", password, 0);
             deletion = TDeletion::NoConfirmButton;
-            if (Find("submit", "continue", 1)) {
+            if (steps_.Find("submit", "continue", 1)) {
                 Progress(ad + QStringLiteral(" : confirmation"));
-                CallFound("click");
+                steps_.CallFound("click");
                 PumpMessages();
-                browser_.WaitForPage(kPageWaitMs);
+                steps_.Browser().WaitForPage(TFormSteps::kPageWaitMs);
                 PumpMessages();
                 Sleep(500);
                 deletion = TDeletion::PasswordSent;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workflows/formsteps.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -42,24 +44,16 @@ public:
         NoConfirmButton,
     };
 
-    // Polls the ready state every 50 ms until the page is interactive, for
-    // 30 seconds at most, without running any handler of the window.
-    void WaitForInteractive();
+    // The steps on the page that the workflows share.
+    TFormSteps &FormSteps() { return steps_; }
 
 private:
-    bool Find(const char *Type, const char *Name, int32_t Occurrence);
-    void CallFound(const char *Method);
     void Progress(const QString &Text);
     void Steps(int Done, int Total);
     TDeletion DeleteAd(const std::string &AdNumber);
     void Outcome(const QString &Text, const QStringList &Details = {});
 
-    TEmbeddedWB &browser_;
-    // What the last lookup looked for, which is what it found when it did.
-    const char *foundType_ = "";
-    const char *foundName_ = "";
-    int32_t &foundFormIndex_;
-    int32_t &foundElementIndex_;
+    TFormSteps steps_;
 
     TWorkflowReport *report_ = nullptr;
     // GO's name for the photo it sends next ("Photo 2 sur 3"), taken by

@@ -12,7 +12,7 @@
 // up to the first whose name or type cannot be read. stop: { step, e } is a
 // step before the elements (the forms, their count, a form) that failed.
 //
-// { op: "setfield", doc, h, name, index, value, checked, serial } sets a
+// { op: "setfield", doc, h, name, index, value, checked, serial[, label] } sets a
 // field of the form h as the setter's calls do one by one: item(name, index),
 // then by tag the checked state or the value, then for an input or a list the
 // call FireEvent("ONCHANGE"), whose failure is ignored. Once the field is
@@ -20,7 +20,8 @@
 // that the host knows the field was set when a change handler outlasts the
 // call's time bound. It answers { set: false } when the form has no such
 // field, { set: true }, { stop: { kind: "cast" } } for an item that is no
-// element, or { stop: { step, e } } for a call that failed.
+// element, or { stop: { step, e } } for a call that failed. A list is set
+// to label's entry when no entry has value and an entry shows label.
 // { op: "callat", doc, f, i, method } calls forms.Item(f).Item(i).method()
 // and answers {} or { stop: { step, e } }.
 
@@ -110,6 +111,27 @@
         return { set: true };
     }
 
+    // The words of a list's entry, for comparing a label with what the page
+    // shows: no case, no accents, blanks folded.
+    function plainWords(text) {
+        return String(text).normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase()
+            .replace(/\s+/g, ' ').trim();
+    }
+
+    // The value a list is set to: the one asked for, or, when no entry has
+    // it and the request names the entry's label too, the value of the
+    // entry that shows that label.
+    function selectValue(list, request) {
+        if (typeof request.label !== 'string' || request.label === '')
+            return request.value;
+        const options = Array.from(list.options);
+        if (options.some((option) => option.value === request.value))
+            return request.value;
+        const wanted = plainWords(request.label);
+        const shown = options.find((option) => plainWords(option.text) === wanted);
+        return shown ? shown.value : request.value;
+    }
+
     function setField(request) {
         const form = lookUp(request.doc, request.h);
         const el = must('item', form, 'item', 'method', [request.name, request.index]);
@@ -128,7 +150,7 @@
             return notifyChange(el, request.serial);
         }
         if (tag === 'SELECT') {
-            put('value', request.value);
+            put('value', selectValue(el, request));
             return notifyChange(el, request.serial);
         }
         if (tag === 'TEXTAREA')

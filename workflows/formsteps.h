@@ -1,0 +1,57 @@
+#pragma once
+
+#include "automation/htmlinterfaces.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class TEmbeddedWB;
+
+// The open page's document and its first form; no document or no window
+// means there is nothing to work on.
+struct TOpenPage {
+    IHTMLDocument2 Document;
+    IHTMLFormElement FirstForm;
+    bool Usable = false;
+};
+
+// The steps every workflow makes on the open page: element lookups that
+// keep the window's element position, clicks and focus on what they found
+// (each click written in the journal), the wait for an interactive page,
+// and the photo step's typing of a path into the page's file field.
+class TFormSteps {
+public:
+    static constexpr uint32_t kPageWaitMs = 10000;
+
+    TFormSteps(TEmbeddedWB &Browser, int32_t &FoundFormIndex, int32_t &FoundElementIndex);
+
+    TEmbeddedWB &Browser() const { return browser_; }
+
+    bool Find(const char *Type, const char *Name, int32_t Occurrence);
+    void CallFound(const char *Method);
+
+    // Polls the ready state every 50 ms until the page is interactive, for
+    // 30 seconds at most, without running any handler of the window.
+    void WaitForInteractive();
+
+    // The document and first form of the page shown now.
+    TOpenPage TakeOpenPage();
+    // Navigates, waits for the page (10 s at most) and takes it.
+    TOpenPage OpenPage(const std::string &Address);
+
+    // The photo step up to its pause: finds the file field "image", gives
+    // it the focus, types Keys into it, and presses the page's first button
+    // without a name. True when the field took the file the keys named. A
+    // stock's photos name the stock's folder, where their paths lie.
+    bool TypePhoto(const std::string &Keys, const QString &StockFolder = {});
+
+private:
+    TEmbeddedWB &browser_;
+    // What the last lookup looked for, which is what it found when it did.
+    const char *foundType_ = "";
+    const char *foundName_ = "";
+    int32_t &foundFormIndex_;
+    int32_t &foundElementIndex_;
+};
