@@ -2,6 +2,7 @@
 
 #include "app/errordisplay.h"
 #include "app/statusstrip.h"
+#include "app/stockwindow.h"
 #include "browser/embeddedwb.h"
 #include "diagnostics/logging.h"
 #include "formauto/fieldlister.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 #include <algorithm>
 #include <utility>
@@ -30,6 +32,7 @@ namespace {
 constexpr int kDesignWidth = 972;
 constexpr int kDesignHeight = 575;
 constexpr int kPanelHeight = 33;
+constexpr int kStockButtonWidth = 60;
 
 QRect RightAnchored(int left, int top, int width, int height, int parentWidth)
 {
@@ -75,6 +78,12 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     EdNumber = new QLineEdit(QStringLiteral("128400201"), Panel1);
     EdNumber->setObjectName(QStringLiteral("EdNumber"));
 
+    BtnStock = makeButton("BtnStock", QStringLiteral("Stock…"));
+    BtnStock->setToolTip(QStringLiteral("Les véhicules de votre stock (Ctrl+O)"));
+    connect(BtnStock, &QPushButton::clicked, this, &TForm1::ShowStock);
+    auto *openStock = new QShortcut(QKeySequence::Open, this);
+    connect(openStock, &QShortcut::activated, this, [this] { OpenStock(); });
+
     StatusStrip = new TStatusStrip(Panel1);
     StatusStrip->setObjectName(QStringLiteral("StatusStrip"));
 
@@ -91,6 +100,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     setTabOrder(BtnGoDeleteOne, EdNumber);
     setTabOrder(EdNumber, EmbeddedWB1);
     setTabOrder(EmbeddedWB1, Memo1);
+    setTabOrder(Memo1, BtnStock);
 
     Bind(Button1, &TForm1::Button1Click);
     Bind(Button2, &TForm1::Button2Click);
@@ -128,32 +138,37 @@ struct TBusyCursor {
 void TForm1::Bind(QPushButton *button, void (TForm1::*handler)())
 {
     connect(button, &QPushButton::clicked, this, [this, button, handler] {
-        ++runningHandlers_;
-        TQuitWatcher::Instance().BeginWorkflow();
-        qCDebug(lcWorkflow) << "handler starts:" << button->objectName() << "depth"
-                            << runningHandlers_;
-        Journal().BeginRun(button->text(), button->objectName());
-        StatusStrip->BeginRun(button->text());
-        LastShownError().clear();
-        bool completed = false;
-        // The busy cursor shows while any handler runs; each one sets it and
-        // takes it off, so it goes once the last one has ended, however it
-        // ended.
-        {
-            const TBusyCursor busy;
-            completed = RunGuarded([this, handler] { (this->*handler)(); });
-        }
-        const char *how = QuitRequested()                            ? "closed"
-                          : TQuitWatcher::Instance().StopRequested() ? "stopped"
-                          : completed                                ? "done"
-                                                                     : "error";
-        Journal().EndRun(how);
-        StatusStrip->EndRun(QLatin1String(how), std::exchange(LastShownError(), QString()));
-        qCDebug(lcWorkflow) << "handler ends:" << button->objectName() << "depth"
-                            << runningHandlers_ << how;
-        --runningHandlers_;
-        TQuitWatcher::Instance().EndWorkflow();
+        RunWorkflow(button->text(), button->objectName(), [this, handler] { (this->*handler)(); });
     });
+}
+
+bool TForm1::RunWorkflow(const QString &caption, const QString &objectName,
+                         const std::function<void()> &body)
+{
+    ++runningHandlers_;
+    TQuitWatcher::Instance().BeginWorkflow();
+    qCDebug(lcWorkflow) << "handler starts:" << objectName << "depth" << runningHandlers_;
+    Journal().BeginRun(caption, objectName);
+    StatusStrip->BeginRun(caption);
+    LastShownError().clear();
+    bool completed = false;
+    // The busy cursor shows while any handler runs; each one sets it and
+    // takes it off, so it goes once the last one has ended, however it
+    // ended.
+    {
+        const TBusyCursor busy;
+        completed = RunGuarded(body);
+    }
+    const char *how = QuitRequested()                            ? "closed"
+                      : TQuitWatcher::Instance().StopRequested() ? "stopped"
+                      : completed                                ? "done"
+                                                                 : "error";
+    Journal().EndRun(how);
+    StatusStrip->EndRun(QLatin1String(how), std::exchange(LastShownError(), QString()));
+    qCDebug(lcWorkflow) << "handler ends:" << objectName << "depth" << runningHandlers_ << how;
+    --runningHandlers_;
+    TQuitWatcher::Instance().EndWorkflow();
+    return completed;
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -182,12 +197,35 @@ void TForm1::LayOut()
     BtnGoDeleteAll->setGeometry(RightAnchored(760, 10, 97, 17, w));
     BtnGoDeleteOne->setGeometry(RightAnchored(656, 10, 97, 17, w));
     EdNumber->setGeometry(539, 7, 110, 21);
-    // The strip takes what is free at the panel's left, up to the first of
-    // the controls there, which move with the window's right edge.
+    // The stock button and the strip take what is free at the panel's left,
+    // up to the first of the controls there, which move with the window's
+    // right edge.
     const int free = std::min(Button2->x(), EdNumber->x()) - 8;
-    StatusStrip->setGeometry(4, 7, std::max(0, free - 4), 21);
+    BtnStock->setGeometry(4, 9, kStockButtonWidth, 18);
+    const int stripLeft = 4 + kStockButtonWidth + 6;
+    StatusStrip->setGeometry(stripLeft, 7, std::max(0, free - stripLeft), 21);
     EmbeddedWB1->setGeometry(0, 0, w, h - kPanelHeight);
     Memo1->setGeometry(RightAnchored(744, 0, 233, 543, w).adjusted(0, 0, 0, h - kDesignHeight));
+}
+
+void TForm1::ShowStock()
+{
+    if (stockWindow_ && stockWindow_->HasStock()) {
+        stockWindow_->Show();
+        return;
+    }
+    OpenStock();
+}
+
+void TForm1::OpenStock(const QString &path)
+{
+    if (!stockWindow_)
+        stockWindow_ = new TStockWindow(*this);
+    stockWindow_->Show();
+    if (path.isEmpty())
+        stockWindow_->ChooseFile();
+    else
+        stockWindow_->Open(path);
 }
 
 void TForm1::SetFormField(const IHTMLFormElement &Form, const std::string &FieldName,

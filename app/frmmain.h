@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@ class TEmbeddedWB;
 class IHTMLFormElement;
 class TAdWorkflows;
 class TStatusStrip;
+class TStockWindow;
 
 // The tool's one window: the embedded browser, a strip of four buttons and
 // an edit box at the bottom, and a memo over the browser's right-hand strip
@@ -33,8 +35,10 @@ public:
     QLineEdit *EdNumber = nullptr;
     TEmbeddedWB *EmbeddedWB1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
-    // In the panel's free strip at its left: what the running workflow is
-    // doing, and what the last one saw.
+    // In the panel's free strip at its left: the button that opens the
+    // dealer's stock, then what the running workflow is doing and what the
+    // last one saw.
+    QPushButton *BtnStock = nullptr;
     TStatusStrip *StatusStrip = nullptr;
 
     // Where the last element lookup found its element: the form's index in
@@ -59,6 +63,21 @@ public:
     // How many handlers of the window are running, nested ones included.
     int RunningHandlers() const { return runningHandlers_; }
 
+    // Runs a workflow as the window's buttons run theirs: in the journal and
+    // on the status line, with the busy cursor, stopped by Escape, and an
+    // error that leaves it shown in the error box. True when it ran to its
+    // end.
+    bool RunWorkflow(const QString &caption, const QString &objectName,
+                     const std::function<void()> &body);
+
+    TAdWorkflows &Workflows() { return *workflows_; }
+
+    // The stock window, shown; a stock file is asked for when none is open.
+    void ShowStock();
+    // The stock window with this file open; an empty path asks for one.
+    void OpenStock(const QString &path = {});
+    TStockWindow *StockWindow() const { return stockWindow_; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -70,4 +89,5 @@ private:
 
     int runningHandlers_ = 0;
     std::unique_ptr<TAdWorkflows> workflows_;
+    TStockWindow *stockWindow_ = nullptr;
 };

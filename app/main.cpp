@@ -1,4 +1,5 @@
 #include "app/frmmain.h"
+#include "app/stockwindow.h"
 #include "app/tapplication.h"
 #include "journal/journal.h"
 #include "keys/keyplatform.h"
@@ -8,36 +9,64 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <unistd.h>
 
 namespace {
 
-// The tool's own options (--help, --version) are read before any window
+// The tool's own options (--help, --version, --stock FILE, or a stock file
+// alone, as the desktop's "Open with" passes it) are read before any window
 // system is reached, so that they answer on a machine without a display.
 // Qt's single-dash options (-platform, -style, ...) are left to the
 // application object. No option changes what a workflow does.
-std::optional<int> AnswerCommandLine(int argc, char *argv[])
+std::optional<int> ReadCommandLine(int argc, char *argv[], QString *stockFile)
 {
-    bool ours = false;
+    // Qt's own options that take a value, which is no file of ours.
+    static const std::string_view qtValueOptions[] = {"-platform",      "-platformpluginpath",
+                                                      "-platformtheme", "-plugin",
+                                                      "-style",         "-stylesheet",
+                                                      "-session",       "-display",
+                                                      "-geometry",      "-qwindowgeometry",
+                                                      "-qwindowicon",   "-qwindowtitle",
+                                                      "-title",         "-name"};
+    QStringList ours{QString::fromLocal8Bit(argv[0])};
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        ours = ours || arg.starts_with("--") || arg == "-h" || arg == "-v" || arg == "-?";
+        const bool qtOption = arg.starts_with("-") && !arg.starts_with("--") && arg != "-h" &&
+                              arg != "-v" && arg != "-?";
+        if (qtOption) {
+            if (std::find(std::begin(qtValueOptions), std::end(qtValueOptions), arg) !=
+                std::end(qtValueOptions))
+                ++i;
+            continue;
+        }
+        ours.append(QString::fromLocal8Bit(argv[i]));
     }
-    if (!ours)
+    if (ours.size() == 1)
         return std::nullopt;
-    QCoreApplication cli(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("nvk"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NVK_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("NVK - Enregistrement d'annonces: fills a classified-ads site's ad form, "
-                       "attaches its photos and deletes published ads, in an embedded browser."));
+                       "attaches its photos and deletes published ads, in an embedded browser; "
+                       "prepares the ads of the cars of a stock file."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    if (!parser.parse(QCoreApplication::arguments())) {
+    const QCommandLineOption stock(QStringLiteral("stock"),
+                                   QStringLiteral("Opens the stock window with this CSV file."),
+                                   QStringLiteral("file"));
+    parser.addOption(stock);
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A stock CSV file to open, as --stock does."),
+                                 QStringLiteral("[file]"));
+    if (!parser.parse(ours)) {
         std::fprintf(stderr, "nvk: %s\n", qPrintable(parser.errorText()));
         return 2;
     }
@@ -49,16 +78,25 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[])
         std::printf("nvk %s\n", NVK_VERSION);
         return 0;
     }
-    std::fprintf(stderr, "nvk: unexpected argument '%s'\n",
-                 qPrintable(parser.positionalArguments().value(0)));
-    return 2;
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1 || (files.size() == 1 && parser.isSet(stock))) {
+        std::fprintf(stderr, "nvk: unexpected argument '%s'\n", qPrintable(files.back()));
+        return 2;
+    }
+    *stockFile = parser.isSet(stock) ? parser.value(stock) : files.value(0);
+    if (stockFile->isEmpty()) {
+        std::fputs("nvk: --stock needs a file\n", stderr);
+        return 2;
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> answered = AnswerCommandLine(argc, argv))
+    QString stockFile;
+    if (const std::optional<int> answered = ReadCommandLine(argc, argv, &stockFile))
         return *answered;
     TApplication::PrepareEnvironment();
     // The engine's sandbox cannot run as root and is off there: the tool
@@ -87,6 +125,11 @@ int main(int argc, char *argv[])
         // application object, once every handler has unwound.
         TForm1 form;
         form.show();
+        // The stock named on the command line, or the one open last time.
+        if (stockFile.isEmpty() && QFileInfo::exists(TStockWindow::LastStock()))
+            stockFile = TStockWindow::LastStock();
+        if (!stockFile.isEmpty())
+            form.OpenStock(QFileInfo(stockFile).absoluteFilePath());
         exitCode = app.exec();
     }
     return exitCode;

@@ -75,6 +75,12 @@ void TStatusStrip::Outcome(const QString &Text, const QStringList &Details)
     Show(runs_.back());
 }
 
+void TStatusStrip::Notice(const QString &Text)
+{
+    if (runs_.empty())
+        Show({Text, {}, 0, 0});
+}
+
 QString TStatusStrip::Details() const
 {
     return shown_.Details.join(QLatin1Char('\n'));

@@ -31,6 +31,10 @@ public:
     void Steps(int Done, int Total) override;
     void Outcome(const QString &Text, const QStringList &Details) override;
 
+    // Something seen while no workflow runs (the user validated an ad on
+    // the page, a report was written); a running workflow's line stays.
+    void Notice(const QString &Text);
+
     // The whole line shown, and its parts.
     QString Text() const { return shown_.Text; }
     QString Details() const;

@@ -253,6 +253,13 @@ Reply SubmissionPages::submit(const httplib::Request &request)
         }
     }
     const std::vector<PhotoInfo> photos = drafts_.photos(view.draft);
+    QJsonArray sent;
+    for (const PhotoInfo &photo : photos) {
+        sent.append(QJsonObject{{"name", q(photo.fileName)},
+                                {"size", qint64(photo.size)},
+                                {"sha256", q(photo.sha256)}});
+    }
+    event.insert("photos", sent);
     const Ad ad = ads_.publish(Ad{{},
                                   view.values["subject"],
                                   std::stoll(view.values["price"]),

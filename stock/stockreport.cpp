@@ -15,7 +15,10 @@ bool TStockReport::Export(const QString &path, const TStock &stock, const TStock
         if (!state.Text.isEmpty())
             detail.append(state.Text);
         detail.append(car.Problems);
-        const QStringList cells = {car.Reference, car.Title, TStockStates::Label(state.Kind),
+        // A car the file gets wrong is never posted, whatever state it had.
+        const QString label = car.Problems.isEmpty() ? TStockStates::Label(state.Kind)
+                                                     : QStringLiteral("erreur dans le fichier");
+        const QStringList cells = {car.Reference, car.Title, label,
                                    state.Time.isValid() ? state.Time.toLocalTime().toString(
                                                               QStringLiteral("dd/MM/yyyy HH:mm"))
                                                         : QString(),

@@ -30,6 +30,8 @@ QRect ButtonGeometry(const char *button)
         inStrip = {760, 10, 97, 17};
     else if (name == QLatin1String("BtnGoDeleteOne"))
         inStrip = {656, 10, 97, 17};
+    else if (name == QLatin1String("BtnStock"))
+        inStrip = {4, 9, 60, 18};
     return inStrip.translated(0, 542);
 }
 
@@ -83,6 +85,9 @@ bool TToolRun::Start(const QString &stateHome)
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome_.path());
+    // The profile, the last stock opened: the run's own, never the user's.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       dataHome_.path() + QStringLiteral("/config"));
     const QString state =
         stateHome.isEmpty() ? dataHome_.path() + QStringLiteral("/state") : stateHome;
     environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
@@ -90,10 +95,26 @@ bool TToolRun::Start(const QString &stateHome)
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
                        QStringLiteral("--proxy-server=http://127.0.0.1:") + port);
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("nvk.*.debug=true"));
-    tool_.setProcessEnvironment(environment);
+    environment_ = environment;
+    return StartTool();
+}
+
+bool TToolRun::Restart()
+{
+    if (tool_.state() != QProcess::NotRunning)
+        return false;
+    log_.clear();
+    toolWindows_.clear();
+    windowsSeen_.clear();
+    return StartTool();
+}
+
+bool TToolRun::StartTool()
+{
+    tool_.setProcessEnvironment(environment_);
     tool_.setProcessChannelMode(QProcess::MergedChannels);
     KillWithTheTest(tool_);
-    tool_.start(QStringLiteral(NVK_PROGRAM), {});
+    tool_.start(QStringLiteral(NVK_PROGRAM), ToolArguments);
     if (!tool_.waitForStarted(10000))
         return false;
 
@@ -107,6 +128,19 @@ bool TToolRun::Start(const QString &stateHome)
             // box the tool showed.
             Watch();
             windowsSeen_.clear();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TToolRun::WaitForWindow(const QString &title, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired() && tool_.state() == QProcess::Running) {
+        Watch();
+        if (display_.FindWindow(title)) {
+            QThread::msleep(300);
             return true;
         }
     }
@@ -149,6 +183,12 @@ void TToolRun::Press(const char *button)
 void TToolRun::ClickAt(QPoint point)
 {
     if (const auto window = Window())
+        display_.Click(display_.Origin(*window) + point);
+}
+
+void TToolRun::ClickIn(const QString &title, QPoint point)
+{
+    if (const auto window = display_.FindWindow(title))
         display_.Click(display_.Origin(*window) + point);
 }
 

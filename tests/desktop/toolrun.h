@@ -25,17 +25,29 @@ public:
     // The tool's state folder (its journal) is a folder of the run's own
     // unless one is given.
     bool Start(const QString &stateHome = {});
+    // Starts the tool again, once it has ended, on the same site and with
+    // the same folders: what it kept is still there.
+    bool Restart();
 
-    // Options the practice site is started with.
+    // Options the practice site and the tool are started with.
     QStringList SiteArguments;
+    QStringList ToolArguments;
+    // The run's own folder: the tool's data, configuration and state live
+    // under it.
+    QString Home() const { return dataHome_.path(); }
 
     // A click in the middle of a button of the window's strip.
     void Press(const char *button);
-    // A click at that point of the window's client area.
+    // A click at that point of the window's client area, or of the tool's
+    // window of that title.
     void ClickAt(QPoint point);
+    void ClickIn(const QString &title, QPoint point);
     // Keys typed on the real keyboard, to whatever has the focus.
     void Type(const QString &text) { display_.Type(text); }
     void Key(const char *name, int times = 1) { display_.Key(name, times); }
+    void Chord(std::initializer_list<const char *> names) { display_.Chord(names); }
+    // Waits until a window of that title is shown.
+    bool WaitForWindow(const QString &title, int timeoutMs = 15000);
     // The close request of a window manager.
     void RequestClose();
     // SIGTERM, SIGINT.
@@ -69,6 +81,7 @@ public:
     QString KeepScreenshot(const QString &name) const;
 
 private:
+    bool StartTool();
     void Watch();
     std::optional<TXDisplay::WindowId> Window();
 
@@ -76,6 +89,7 @@ private:
     QTemporaryDir dataHome_;
     QString records_;
     QString journal_;
+    QProcessEnvironment environment_;
     QProcess site_;
     QProcess tool_;
     QString log_;

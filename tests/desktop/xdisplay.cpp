@@ -223,6 +223,18 @@ void TXDisplay::Key(const char *name, int times) const
     XSync(display_, False);
 }
 
+void TXDisplay::Chord(std::initializer_list<const char *> names) const
+{
+    std::vector<KeyCode> keys;
+    for (const char *name : names)
+        keys.push_back(XKeysymToKeycode(display_, XStringToKeysym(name)));
+    for (const KeyCode key : keys)
+        XTestFakeKeyEvent(display_, key, True, CurrentTime);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+        XTestFakeKeyEvent(display_, *key, False, CurrentTime);
+    XSync(display_, False);
+}
+
 void TXDisplay::RequestClose(WindowId window) const
 {
     XEvent event{};

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     // A key named as X names its keysyms ("Escape", "BackSpace"), pressed
     // and released that many times.
     void Key(const char *name, int times = 1) const;
+    // Keys held together, pressed in order and released the other way:
+    // {"Control_L", "a"}.
+    void Chord(std::initializer_list<const char *> names) const;
     // The close request a window manager sends for its close button.
     void RequestClose(WindowId window) const;
 

@@ -154,11 +154,12 @@ TEST(StockStatesTest, ExportsAReportThatReadsBack)
                     row.Cells.join(QLatin1Char('|')));
     const QString monday = kMonday.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     EXPECT_EQ(rows.join(QLatin1Char('\n')).toStdString(),
-              (QStringLiteral("1 référence|titre|état|date|détail\n"
-                              "2 R1|Clio|validé|%1|\n"
-                              "3 R2|308|erreur|%1|'=refusée; \"photo\"\nlourde\n"
-                              "5 R3|C3 « Feel »|à préparer||ligne 4, prix : « douze mille » n'est "
-                              "pas un nombre")
+              (QStringLiteral(
+                   "1 référence|titre|état|date|détail\n"
+                   "2 R1|Clio|validé|%1|\n"
+                   "3 R2|308|erreur|%1|'=refusée; \"photo\"\nlourde\n"
+                   "5 R3|C3 « Feel »|erreur dans le fichier||ligne 4, prix : « douze mille » n'est "
+                   "pas un nombre")
                    .arg(monday))
                   .toStdString());
 }

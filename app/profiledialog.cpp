@@ -1,0 +1,136 @@
+#include "app/profiledialog.h"
+
+#include "stock/sitelists.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace {
+
+using TList = TSiteLists::TList;
+
+QLabel *ProblemLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: #b00020"));
+    label->hide();
+    return label;
+}
+
+} // namespace
+
+TProfileDialog::TProfileDialog(QWidget *parent)
+    : QDialog(parent), profile_(TAdvertiserProfile::Load())
+{
+    setObjectName(QStringLiteral("ProfileDialog"));
+    setWindowTitle(QStringLiteral("Profil de l'annonceur"));
+    form_ = new QFormLayout;
+    name_ = AddLine("EdProfileName", QStringLiteral("&Nom de la société"), QStringLiteral("nom"),
+                    profile_.Name);
+    siren_ = AddLine("EdProfileSiren", QStringLiteral("N° &SIREN"), QStringLiteral("siren"),
+                     profile_.Siren);
+    email_ = AddLine("EdProfileEmail", QStringLiteral("Adresse &e-mail"), QStringLiteral("email"),
+                     profile_.Email);
+    phone_ = AddLine("EdProfilePhone", QStringLiteral("&Téléphone"), QStringLiteral("telephone"),
+                     profile_.Phone);
+
+    const TSiteLists &lists = TSiteLists::Builtin();
+    region_ = new QComboBox(this);
+    region_->setObjectName(QStringLiteral("CbProfileRegion"));
+    for (const TSiteChoice &choice : lists.Choices(TList::Region))
+        region_->addItem(choice.Label, choice.Code);
+    region_->setCurrentIndex(region_->findData(profile_.Region));
+    department_ = new QComboBox(this);
+    department_->setObjectName(QStringLiteral("CbProfileDepartment"));
+    form_->addRow(QStringLiteral("&Région"), region_);
+    problems_.insert(QStringLiteral("region"), ProblemLabel(this));
+    form_->addRow(QString(), problems_.value(QStringLiteral("region")));
+    form_->addRow(QStringLiteral("&Département"), department_);
+    problems_.insert(QStringLiteral("departement"), ProblemLabel(this));
+    form_->addRow(QString(), problems_.value(QStringLiteral("departement")));
+    FillDepartments();
+    zipCode_ = AddLine("EdProfileZipCode", QStringLiteral("&Code postal"),
+                       QStringLiteral("codepostal"), profile_.ZipCode);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TProfileDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TProfileDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form_);
+    layout->addWidget(buttons);
+
+    connect(region_, &QComboBox::currentIndexChanged, this, [this] {
+        FillDepartments();
+        ShowProblems();
+    });
+    connect(department_, &QComboBox::currentIndexChanged, this, &TProfileDialog::ShowProblems);
+    ShowProblems();
+}
+
+QLineEdit *TProfileDialog::AddLine(const char *name, const QString &label, const QString &key,
+                                   const QString &value)
+{
+    auto *edit = new QLineEdit(value, this);
+    edit->setObjectName(QLatin1String(name));
+    form_->addRow(label, edit);
+    problems_.insert(key, ProblemLabel(this));
+    form_->addRow(QString(), problems_.value(key));
+    connect(edit, &QLineEdit::textChanged, this, &TProfileDialog::ShowProblems);
+    return edit;
+}
+
+void TProfileDialog::FillDepartments()
+{
+    const QString region = region_->currentData().toString();
+    const QString kept =
+        department_->count() > 0 ? department_->currentData().toString() : profile_.Department;
+    const QSignalBlocker blocker(department_);
+    department_->clear();
+    for (const TSiteChoice &choice : TSiteLists::Builtin().Choices(TList::Department)) {
+        if (TSiteLists::Builtin().RegionOf(choice.Code) == region)
+            department_->addItem(choice.Code + QStringLiteral(" – ") + choice.Label, choice.Code);
+    }
+    department_->setCurrentIndex(std::max(0, department_->findData(kept)));
+}
+
+TAdvertiserProfile TProfileDialog::Profile() const
+{
+    TAdvertiserProfile profile;
+    profile.Name = name_->text().trimmed();
+    profile.Siren = siren_->text().trimmed();
+    profile.Email = email_->text().trimmed();
+    profile.Phone = phone_->text().trimmed();
+    profile.Region = region_->currentData().toString();
+    profile.Department = department_->currentData().toString();
+    profile.ZipCode = zipCode_->text().trimmed();
+    return profile;
+}
+
+void TProfileDialog::ShowProblems()
+{
+    if (!zipCode_)
+        return;
+    const QMap<QString, QString> problems = Profile().Problems(TSiteLists::Builtin());
+    for (auto label = problems_.begin(); label != problems_.end(); ++label) {
+        const QString problem = problems.value(label.key());
+        label.value()->setText(problem);
+        label.value()->setVisible(!problem.isEmpty());
+    }
+}
+
+void TProfileDialog::accept()
+{
+    QString error;
+    if (!Profile().Save(TAdvertiserProfile::DefaultPath(), &error)) {
+        QMessageBox::warning(this, windowTitle(), error);
+        return;
+    }
+    QDialog::accept();
+}

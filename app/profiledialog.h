@@ -1,0 +1,44 @@
+#pragma once
+
+#include "stock/advertiserprofile.h"
+
+#include <QDialog>
+#include <QMap>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// The advertiser's profile: what every ad of the company carries (name,
+// SIREN, e-mail, phone, region, department, zip code), kept in the user's
+// configuration file. What is wrong with a field is said next to it as it
+// is typed; the profile is kept as the user leaves it.
+class TProfileDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TProfileDialog(QWidget *parent = nullptr);
+
+    // The profile as the fields hold it now.
+    TAdvertiserProfile Profile() const;
+
+    void accept() override;
+
+private:
+    void FillDepartments();
+    void ShowProblems();
+    QLineEdit *AddLine(const char *name, const QString &label, const QString &key,
+                       const QString &value);
+
+    TAdvertiserProfile profile_;
+    QLineEdit *name_ = nullptr;
+    QLineEdit *siren_ = nullptr;
+    QLineEdit *email_ = nullptr;
+    QLineEdit *phone_ = nullptr;
+    QComboBox *region_ = nullptr;
+    QComboBox *department_ = nullptr;
+    QLineEdit *zipCode_ = nullptr;
+    // Under each field, by the profile's key for it: what is wrong.
+    QMap<QString, QLabel *> problems_;
+    class QFormLayout *form_ = nullptr;
+};

@@ -1,0 +1,184 @@
+#include "app/stockmodel.h"
+
+#include "stock/stockstates.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QImage>
+#include <QLocale>
+
+namespace {
+
+// "12 990 €", "85 000 km": French grouping of thousands.
+QString Grouped(const QString &digits, const QString &unit)
+{
+    if (digits.isEmpty())
+        return {};
+    bool ok = false;
+    const qlonglong value = digits.toLongLong(&ok);
+    if (!ok)
+        return digits;
+    return QLocale(QLocale::French).toString(value) + QChar(0x00A0) + unit;
+}
+
+} // namespace
+
+TStockModel::TStockModel(const TStockStates &states, QObject *parent)
+    : QAbstractTableModel(parent), states_(states)
+{}
+
+void TStockModel::Reset(const TStock &stock)
+{
+    beginResetModel();
+    stock_ = stock;
+    thumbnails_.clear();
+    busyRow_ = -1;
+    endResetModel();
+}
+
+int TStockModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(stock_.Cars.size());
+}
+
+int TStockModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+TStockState TStockModel::StateOf(int row) const
+{
+    return states_.State(stock_.Path, stock_.Cars[row].Reference);
+}
+
+QString TStockModel::StateText(int row) const
+{
+    if (row == busyRow_)
+        return QStringLiteral("en préparation");
+    const TStockCar &car = stock_.Cars[row];
+    if (!car.Problems.isEmpty())
+        return QStringLiteral("erreur dans le fichier");
+    const TStockState state = StateOf(row);
+    const QString label = TStockStates::Label(state.Kind);
+    switch (state.Kind) {
+    case TStockState::TKind::Validated:
+        return label + QStringLiteral(" le ") +
+               QLocale(QLocale::French)
+                   .toString(state.Time.toLocalTime(), QStringLiteral("dd/MM/yyyy 'à' HH:mm"));
+    case TStockState::TKind::Error:
+        return label + QStringLiteral(" : ") + state.Text;
+    default:
+        return label;
+    }
+}
+
+void TStockModel::SetBusyRow(int row)
+{
+    const int before = std::exchange(busyRow_, row);
+    for (int changed : {before, row}) {
+        if (changed >= 0 && changed < rowCount())
+            StateChanged(changed);
+    }
+}
+
+void TStockModel::StateChanged(int row)
+{
+    emit dataChanged(index(row, State), index(row, State));
+}
+
+void TStockModel::SetThumbnail(int row, const QImage &image)
+{
+    if (row < 0 || row >= rowCount() || image.isNull())
+        return;
+    thumbnails_.insert(row, QPixmap::fromImage(image));
+    emit dataChanged(index(row, Photo), index(row, Photo));
+}
+
+QVariant TStockModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int row = index.row();
+    const TStockCar &car = stock_.Cars[row];
+    const bool faulty = !car.Problems.isEmpty();
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (index.column()) {
+        case Reference:
+            return car.Reference;
+        case Title:
+            return car.Title;
+        case Price:
+            return Grouped(car.Price, QStringLiteral("€"));
+        case Year:
+            return car.Year;
+        case Mileage:
+            return Grouped(car.Mileage, QStringLiteral("km"));
+        case PhotoCount:
+            return int(car.Photos.size());
+        case State:
+            return StateText(row);
+        default:
+            return {};
+        }
+    case kSortRole:
+        switch (index.column()) {
+        case Price:
+            return car.Price.toLongLong();
+        case Year:
+            return car.Year.toInt();
+        case Mileage:
+            return car.Mileage.toLongLong();
+        case PhotoCount:
+            return int(car.Photos.size());
+        case Photo:
+            return row;
+        default:
+            return data(index, Qt::DisplayRole);
+        }
+    case Qt::DecorationRole:
+        if (index.column() == Photo)
+            return thumbnails_.value(row);
+        return {};
+    case Qt::ToolTipRole:
+        if (faulty)
+            return car.Problems.join(QLatin1Char('\n'));
+        if (index.column() == State)
+            return StateText(row);
+        return {};
+    case Qt::ForegroundRole:
+        if (faulty)
+            return QBrush(QColor(0xB0, 0x00, 0x20));
+        return {};
+    case Qt::AccessibleDescriptionRole:
+        return faulty ? car.Problems.join(QLatin1Char('\n')) : StateText(row);
+    default:
+        return {};
+    }
+}
+
+QVariant TStockModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case Photo:
+        return QStringLiteral("Photo");
+    case Reference:
+        return QStringLiteral("Référence");
+    case Title:
+        return QStringLiteral("Titre");
+    case Price:
+        return QStringLiteral("Prix");
+    case Year:
+        return QStringLiteral("Année");
+    case Mileage:
+        return QStringLiteral("Kilométrage");
+    case PhotoCount:
+        return QStringLiteral("Photos");
+    case State:
+        return QStringLiteral("État");
+    default:
+        return {};
+    }
+}

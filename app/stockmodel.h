@@ -1,0 +1,50 @@
+#pragma once
+
+#include "stock/stock.h"
+#include "stock/stockstate.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QPixmap>
+
+class TStockStates;
+
+// The cars of the open stock as the stock window's table shows them: the
+// first photo's thumbnail, reference, title, price, year, mileage, number of
+// photos and state. Sorting sees numbers as numbers (Qt::UserRole); a car
+// with problems in the file shows them and says so in its state.
+class TStockModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum TColumn { Photo, Reference, Title, Price, Year, Mileage, PhotoCount, State, ColumnCount };
+    static constexpr int kSortRole = Qt::UserRole;
+
+    TStockModel(const TStockStates &states, QObject *parent = nullptr);
+
+    void Reset(const TStock &stock);
+    const TStock &Stock() const { return stock_; }
+
+    // The state column's text for a car: « à préparer », « prêt à valider »,
+    // « validé le 13/12/2026 à 14:02 », « erreur : … », « erreur dans le
+    // fichier », « en préparation ».
+    QString StateText(int row) const;
+    // The row being prepared now, shown so (-1: none).
+    void SetBusyRow(int row);
+    // A car's state changed in the states kept.
+    void StateChanged(int row);
+    void SetThumbnail(int row, const QImage &image);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    TStockState StateOf(int row) const;
+
+    const TStockStates &states_;
+    TStock stock_;
+    QHash<int, QPixmap> thumbnails_;
+    int busyRow_ = -1;
+};

@@ -1,0 +1,485 @@
+#include "app/stockwindow.h"
+
+#include "app/frmmain.h"
+#include "app/profiledialog.h"
+#include "app/statusstrip.h"
+#include "app/stockmodel.h"
+#include "app/thumbnailloader.h"
+#include "browser/embeddedwb.h"
+#include "browser/pagebridge.h"
+#include "diagnostics/logging.h"
+#include "journal/journal.h"
+#include "stock/advertiserprofile.h"
+#include "stock/stockfile.h"
+#include "stock/stockreport.h"
+#include "waits/quitwatcher.h"
+#include "workflows/adworkflows.h"
+#include "workflows/carpreparation.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+const QString kLastStockKey = QStringLiteral("stock/dernier");
+
+QString FileDialogFilter()
+{
+    return QStringLiteral("Fichiers CSV (*.csv *.txt);;Tous les fichiers (*)");
+}
+
+bool SameAddress(const QUrl &a, const QUrl &b)
+{
+    return a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
+}
+
+// The row of the car whose row starts at that line of the file.
+int RowOfLine(const TStock &stock, int line)
+{
+    for (int row = 0; row < stock.Cars.size(); ++row) {
+        if (stock.Cars[row].Line == line)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+TStockWindow::TStockWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(form)
+{
+    setObjectName(QStringLiteral("StockWindow"));
+    setWindowTitle(QStringLiteral("Stock"));
+    resize(900, 560);
+    if (const QString problem = states_.Load(); !problem.isEmpty())
+        qWarning("nvk: %s", qPrintable(problem));
+
+    model_ = new TStockModel(states_, this);
+    proxy_ = new QSortFilterProxyModel(this);
+    proxy_->setSourceModel(model_);
+    proxy_->setSortRole(TStockModel::kSortRole);
+    proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    proxy_->setFilterKeyColumn(-1);
+    thumbnails_ = new TThumbnailLoader(this);
+    connect(thumbnails_, &TThumbnailLoader::loaded, model_, &TStockModel::SetThumbnail);
+
+    const auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    QPushButton *open = button("BtnStockOpen", QStringLiteral("&Ouvrir…"));
+    QPushButton *profile = button("BtnStockProfile", QStringLiteral("P&rofil…"));
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("EdStockFilter"));
+    filter_->setPlaceholderText(QStringLiteral("Filtrer"));
+    filter_->setClearButtonEnabled(true);
+    ChkValidateMyself = new QCheckBox(QStringLiteral("&Valider moi-même chaque annonce"), this);
+    ChkValidateMyself->setObjectName(QStringLiteral("ChkValidateMyself"));
+    ChkValidateMyself->setChecked(true);
+    BtnPrepare = button("BtnPrepare", QStringLiteral("&Préparer"));
+    BtnNext = button("BtnNext", QStringLiteral("&Suivant"));
+    QPushButton *exportReport = button("BtnExportReport", QStringLiteral("&Exporter le rapport"));
+
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(open);
+    tools->addWidget(profile);
+    tools->addWidget(filter_, 1);
+    tools->addWidget(ChkValidateMyself);
+    tools->addWidget(BtnPrepare);
+    tools->addWidget(BtnNext);
+    tools->addWidget(exportReport);
+
+    summary_ = new QLabel(this);
+    summary_->setObjectName(QStringLiteral("LblStockSummary"));
+    summary_->setTextFormat(Qt::PlainText);
+    summary_->setWordWrap(true);
+
+    table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("TblStock"));
+    table_->setModel(proxy_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setSortingEnabled(true);
+    table_->sortByColumn(-1, Qt::AscendingOrder);
+    table_->setIconSize(TThumbnailLoader::kSize);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(TThumbnailLoader::kSize.height() + 4);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {72, 90, 260, 90, 60, 100, 60};
+    for (int column = 0; column < int(std::size(widths)); ++column)
+        table_->setColumnWidth(column, widths[column]);
+
+    auto *problemsTitle = new QLabel(QStringLiteral("Erreurs du fichier"), this);
+    problems_ = new QListWidget(this);
+    problems_->setObjectName(QStringLiteral("LstStockProblems"));
+    problems_->setMaximumHeight(120);
+    problemsTitle->setBuddy(problems_);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addWidget(summary_);
+    layout->addWidget(table_, 1);
+    layout->addWidget(problemsTitle);
+    layout->addWidget(problems_);
+
+    connect(open, &QPushButton::clicked, this, &TStockWindow::ChooseFile);
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
+            &TStockWindow::ChooseFile);
+    connect(profile, &QPushButton::clicked, this, &TStockWindow::EditProfile);
+    connect(filter_, &QLineEdit::textChanged, proxy_, &QSortFilterProxyModel::setFilterFixedString);
+    connect(BtnPrepare, &QPushButton::clicked, this, &TStockWindow::Prepare);
+    connect(BtnNext, &QPushButton::clicked, this, &TStockWindow::Next);
+    connect(exportReport, &QPushButton::clicked, this, &TStockWindow::ExportReport);
+    connect(problems_, &QListWidget::itemActivated, this, &TStockWindow::OnProblemActivated);
+    connect(problems_, &QListWidget::itemClicked, this, &TStockWindow::OnProblemActivated);
+    connect(&form_.EmbeddedWB1->Bridge()->LoadState(), &TLoadState::loadEnded, this,
+            &TStockWindow::OnLoadEnded);
+    UpdateSummary();
+}
+
+TStockWindow::~TStockWindow() = default;
+
+void TStockWindow::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+bool TStockWindow::HasStock() const
+{
+    return !model_->Stock().Path.isEmpty() && !model_->Stock().Refused();
+}
+
+void TStockWindow::ChooseFile()
+{
+    const QString start = HasStock() ? model_->Stock().Folder : QString();
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir un fichier de stock"), start,
+                                     FileDialogFilter(), nullptr, QFileDialog::DontUseNativeDialog);
+    if (!path.isEmpty())
+        Open(path);
+}
+
+bool TStockWindow::Open(const QString &path)
+{
+    // The table's rows are what a running preparation works through.
+    if (preparing_) {
+        form_.StatusStrip->Notice(
+            QStringLiteral("Une préparation est en cours : le stock reste ouvert"));
+        return false;
+    }
+    QElapsedTimer time;
+    time.start();
+    const TStock stock = TStockFile::Read(path);
+    queue_.clear();
+    awaiting_ = -1;
+    thumbnails_->Clear();
+    model_->Reset(stock);
+    problems_->clear();
+    for (const TStockProblem &problem : stock.Problems) {
+        auto *item = new QListWidgetItem(problem.Text(), problems_);
+        item->setData(Qt::UserRole, RowOfLine(stock, problem.Line));
+    }
+    if (!stock.UnknownColumns.isEmpty())
+        new QListWidgetItem(QStringLiteral("Colonnes ignorées : ") +
+                                stock.UnknownColumns.join(QStringLiteral(", ")),
+                            problems_);
+    setWindowTitle(QStringLiteral("Stock – ") + QFileInfo(path).fileName());
+    UpdateSummary();
+    qCDebug(lcWorkflow).noquote() << "stock opened:" << path << stock.Cars.size() << "cars in"
+                                  << time.elapsed() << "ms" << stock.Refusal;
+    LogRows();
+    if (stock.Refused())
+        return false;
+    table_->setFocus();
+    QSettings(TAdvertiserProfile::DefaultPath(), QSettings::IniFormat)
+        .setValue(kLastStockKey, stock.Path);
+    for (int row = 0; row < stock.Cars.size(); ++row) {
+        if (!stock.Cars[row].Photos.isEmpty())
+            thumbnails_->Load(row, stock.Cars[row].Photos.front());
+    }
+    return true;
+}
+
+QString TStockWindow::LastStock()
+{
+    return QSettings(TAdvertiserProfile::DefaultPath(), QSettings::IniFormat)
+        .value(kLastStockKey)
+        .toString();
+}
+
+void TStockWindow::UpdateSummary()
+{
+    const TStock &stock = model_->Stock();
+    if (stock.Path.isEmpty()) {
+        summary_->setText(QStringLiteral("Aucun fichier de stock ouvert (Ctrl+O)."));
+        return;
+    }
+    const QString name = QFileInfo(stock.Path).fileName();
+    if (stock.Refused()) {
+        summary_->setText(name + QStringLiteral(" n'est pas ouvert : ") + stock.Refusal);
+        return;
+    }
+    std::map<QString, int> counts;
+    int photos = 0;
+    for (int row = 0; row < stock.Cars.size(); ++row) {
+        const QString state =
+            stock.Cars[row].Problems.isEmpty()
+                ? TStockStates::Label(states_.State(stock.Path, stock.Cars[row].Reference).Kind)
+                : QStringLiteral("avec des erreurs dans le fichier");
+        ++counts[state];
+        photos += int(stock.Cars[row].Photos.size());
+    }
+    QStringList parts;
+    for (const auto &[state, count] : counts)
+        parts.append(QStringLiteral("%1 %2").arg(count).arg(state));
+    const int cars = int(stock.Cars.size());
+    summary_->setText(
+        QStringLiteral("%1 : %2 véhicule%3 (%4), %5 photo%6")
+            .arg(name)
+            .arg(cars)
+            .arg(cars > 1 ? QStringLiteral("s") : QString(), parts.join(QStringLiteral(", ")))
+            .arg(photos)
+            .arg(photos > 1 ? QStringLiteral("s") : QString()));
+}
+
+void TStockWindow::LogRows() const
+{
+    // The table as a user reads it, for whoever follows the tool's
+    // diagnostics (the desktop tests among them).
+    for (int row = 0; row < model_->rowCount(); ++row)
+        qCDebug(lcWorkflow).noquote()
+            << "stock row" << model_->Stock().Cars[row].Reference << ":" << model_->StateText(row);
+}
+
+QList<int> TStockWindow::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : table_->selectionModel()->selectedRows())
+        rows.append(proxy_->mapToSource(index).row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TStockWindow::OnProblemActivated(QListWidgetItem *item)
+{
+    const int row = item ? item->data(Qt::UserRole).toInt() : -1;
+    if (row < 0 || item->data(Qt::UserRole).isNull())
+        return;
+    const QModelIndex index = proxy_->mapFromSource(model_->index(row, TStockModel::Reference));
+    if (!index.isValid())
+        return;
+    table_->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
+                                                QItemSelectionModel::Rows);
+    table_->scrollTo(index);
+}
+
+void TStockWindow::Prepare()
+{
+    if (preparing_)
+        return;
+    const TStock &stock = model_->Stock();
+    const QList<int> rows = SelectedRows();
+    queue_.clear();
+    int faulty = 0;
+    for (int row : rows) {
+        if (stock.Cars[row].Problems.isEmpty())
+            queue_.push_back(row);
+        else
+            ++faulty;
+    }
+    if (queue_.empty()) {
+        form_.StatusStrip->Notice(
+            rows.isEmpty() ? QStringLiteral("Sélectionnez les véhicules à préparer")
+                           : QStringLiteral("Aucun véhicule à préparer : ceux choisis ont des "
+                                            "erreurs dans le fichier"));
+        return;
+    }
+    if (faulty > 0)
+        qCDebug(lcWorkflow) << "stock:" << faulty << "selected cars with errors left aside";
+    runDone_ = 0;
+    runTotal_ = int(queue_.size());
+    form_.RunWorkflow(QStringLiteral("Préparer"), BtnPrepare->objectName(),
+                      [this] { PrepareQueue(); });
+}
+
+void TStockWindow::Next()
+{
+    if (preparing_)
+        return;
+    if (queue_.empty()) {
+        form_.StatusStrip->Notice(
+            QStringLiteral("Plus aucun véhicule à préparer dans cette série"));
+        return;
+    }
+    form_.RunWorkflow(QStringLiteral("Suivant"), BtnNext->objectName(), [this] { PrepareQueue(); });
+}
+
+void TStockWindow::PrepareQueue()
+{
+    preparing_ = true;
+    awaiting_ = -1;
+    const TStock stock = model_->Stock();
+    const TAdvertiserProfile profile = TAdvertiserProfile::Load();
+    TCarPreparation preparation(form_.Workflows().FormSteps(), form_.StatusStrip);
+    const bool validate = !ChkValidateMyself->isChecked();
+    QStringList details;
+    int validated = 0;
+    int failed = 0;
+    try {
+        while (!queue_.empty()) {
+            const int row = queue_.front();
+            queue_.pop_front();
+            const TStockCar &car = stock.Cars[row];
+            form_.StatusStrip->Steps(runDone_, runTotal_);
+            model_->SetBusyRow(row);
+            const TCarOutcome outcome = preparation.Prepare(
+                car, profile, stock.Folder, validate,
+                QStringLiteral("Véhicule %1 sur %2").arg(runDone_ + 1).arg(runTotal_));
+            model_->SetBusyRow(-1);
+            ++runDone_;
+            details += outcome.Details;
+            const QString photos =
+                QStringLiteral("%1 photo%2 sur %3 prise%2 par la page")
+                    .arg(outcome.PhotosTaken)
+                    .arg(outcome.PhotosTaken > 1 ? QStringLiteral("s") : QString())
+                    .arg(outcome.Photos);
+            if (outcome.Kind == TCarOutcome::TKind::Error) {
+                SetState(row, TStockState::TKind::Error, outcome.Reason);
+                details.append(car.Reference + QStringLiteral(" : erreur : ") + outcome.Reason);
+                ++failed;
+                continue;
+            }
+            if (outcome.Kind == TCarOutcome::TKind::Validated) {
+                SetState(row, TStockState::TKind::Validated);
+                ++validated;
+                continue;
+            }
+            SetState(row, TStockState::TKind::ReadyToValidate);
+            awaiting_ = row;
+            awaitingAction_ = outcome.ActionUrl;
+            form_.StatusStrip->Steps(runDone_, runTotal_);
+            form_.StatusStrip->Outcome(
+                car.Reference + QStringLiteral(" prêt à valider : ") + photos +
+                    QStringLiteral(" ; vérifiez l'annonce puis validez-la sur la page") +
+                    (queue_.empty() ? QString()
+                                    : QStringLiteral(" (« Suivant » : véhicule suivant)")),
+                details);
+            preparing_ = false;
+            return;
+        }
+    } catch (...) {
+        // Stopped, closed or failed: the rest of the run is dropped.
+        queue_.clear();
+        model_->SetBusyRow(-1);
+        preparing_ = false;
+        throw;
+    }
+    preparing_ = false;
+    form_.StatusStrip->Steps(runTotal_, runTotal_);
+    QStringList parts;
+    if (validated > 0 || failed == 0)
+        parts.append(QStringLiteral("%1 validée%2")
+                         .arg(validated)
+                         .arg(validated > 1 ? QStringLiteral("s") : QString()));
+    if (failed > 0)
+        parts.append(QStringLiteral("%1 en erreur").arg(failed));
+    form_.StatusStrip->Outcome(QStringLiteral("Préparation terminée : %1 annonce%2 : ")
+                                       .arg(runDone_)
+                                       .arg(runDone_ > 1 ? QStringLiteral("s") : QString()) +
+                                   parts.join(QStringLiteral(", ")),
+                               details);
+}
+
+void TStockWindow::SetState(int row, TStockState::TKind kind, const QString &text)
+{
+    const TStock &stock = model_->Stock();
+    const QString &reference = stock.Cars[row].Reference;
+    QString error;
+    if (!states_.Set(stock.Path, reference, {kind, text, QDateTime::currentDateTimeUtc()}, &error))
+        qWarning("nvk: the cars' states cannot be saved: %s", qPrintable(error));
+    model_->StateChanged(row);
+    Journal().StockState(stock.Path, reference, TStockStates::Label(kind), text);
+    qCDebug(lcWorkflow).noquote() << "stock row" << reference << ":" << model_->StateText(row);
+    UpdateSummary();
+}
+
+void TStockWindow::OnLoadEnded(const QUrl &url, int httpStatus)
+{
+    // The user sent the form of the car left to validate, and the site
+    // took it.
+    if (awaiting_ < 0 || !SameAddress(url, QUrl(awaitingAction_)) || httpStatus < 200 ||
+        httpStatus > 299)
+        return;
+    const int row = std::exchange(awaiting_, -1);
+    SetState(row, TStockState::TKind::Validated);
+    form_.StatusStrip->Notice(
+        model_->Stock().Cars[row].Reference + QStringLiteral(" validé sur la page") +
+        (queue_.empty() ? QString() : QStringLiteral(" ; « Suivant » : véhicule suivant")));
+}
+
+void TStockWindow::ExportReport()
+{
+    const TStock &stock = model_->Stock();
+    if (!HasStock())
+        return;
+    const QFileInfo file(stock.Path);
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Exporter le rapport"),
+        stock.Folder + QLatin1Char('/') + file.completeBaseName() + QStringLiteral("-rapport.csv"),
+        FileDialogFilter(), nullptr, QFileDialog::DontUseNativeDialog);
+    activateWindow();
+    if (path.isEmpty())
+        return;
+    // The tool never writes to the stock file.
+    if (QFileInfo(path).canonicalFilePath() == stock.Path) {
+        QMessageBox::warning(
+            this, QStringLiteral("Exporter le rapport"),
+            QStringLiteral("Le rapport ne peut pas remplacer le fichier de stock."));
+        return;
+    }
+    QString error;
+    if (!TStockReport::Export(path, stock, states_, &error)) {
+        QMessageBox::warning(this, QStringLiteral("Exporter le rapport"),
+                             QStringLiteral("Le rapport n'a pas été enregistré : ") + error);
+        return;
+    }
+    qCDebug(lcWorkflow).noquote() << "stock report written:" << path;
+    form_.StatusStrip->Notice(QStringLiteral("Rapport enregistré : ") + QFileInfo(path).fileName());
+}
+
+void TStockWindow::EditProfile()
+{
+    TProfileDialog dialog(this);
+    dialog.exec();
+}
+
+void TStockWindow::closeEvent(QCloseEvent *event)
+{
+    // Closed while it prepares: the run stops at its next step, as with
+    // Escape.
+    if (preparing_)
+        TQuitWatcher::Instance().RequestStop();
+    QWidget::closeEvent(event);
+}

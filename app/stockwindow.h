@@ -1,0 +1,87 @@
+#pragma once
+
+#include "stock/stockstates.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QUrl;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+class TForm1;
+class TStockModel;
+class TThumbnailLoader;
+
+// The dealer's stock: the cars of a stock file in a table that sorts and
+// filters, the file's errors under it (each selects its row), and what the
+// tool does with them: « Préparer » prepares the selected cars one after
+// the other on the site's ad form in the main window's browser, and leaves
+// each for the user to check and validate on the page (« Suivant » moves on
+// to the next), or validates it itself when « Valider moi-même chaque
+// annonce » is unchecked. Each car's state is kept across restarts.
+class TStockWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TStockWindow(TForm1 &form);
+    ~TStockWindow() override;
+
+    void Show();
+    bool HasStock() const;
+    // Reads the file and shows its cars; a file refused as a whole leaves
+    // the table empty and says why. False when nothing could be shown.
+    bool Open(const QString &path);
+    // Asks for a stock file and opens it.
+    void ChooseFile();
+    // The stock file opened last, in this run or an earlier one.
+    static QString LastStock();
+
+    TStockModel &Model() const { return *model_; }
+
+    QPushButton *BtnPrepare = nullptr;
+    QPushButton *BtnNext = nullptr;
+    QCheckBox *ChkValidateMyself = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void Prepare();
+    void Next();
+    void PrepareQueue();
+    void ExportReport();
+    void EditProfile();
+    void OnLoadEnded(const QUrl &url, int httpStatus);
+    void OnProblemActivated(QListWidgetItem *item);
+    void SetState(int row, TStockState::TKind kind, const QString &text = {});
+    void UpdateSummary();
+    QList<int> SelectedRows() const;
+    void LogRows() const;
+
+    TForm1 &form_;
+    TStockStates states_;
+    TStockModel *model_ = nullptr;
+    QSortFilterProxyModel *proxy_ = nullptr;
+    TThumbnailLoader *thumbnails_ = nullptr;
+    QTableView *table_ = nullptr;
+    QListWidget *problems_ = nullptr;
+    QLabel *summary_ = nullptr;
+    QLineEdit *filter_ = nullptr;
+
+    // The cars still to prepare in this run, by row, and how far the run is.
+    std::deque<int> queue_;
+    int runDone_ = 0;
+    int runTotal_ = 0;
+    bool preparing_ = false;
+    // The car left for the user to validate, and where its form goes.
+    int awaiting_ = -1;
+    QString awaitingAction_;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+class TFormSteps;
+class TWorkflowReport;
+struct TAdvertiserProfile;
+struct TOpenPage;
+struct TStockCar;
+
+// What the preparation of one car of a stock came to.
+struct TCarOutcome {
+    enum class TKind { ReadyToValidate, Validated, Error };
+    TKind Kind = TKind::Error;
+    // An error's reason, in French.
+    QString Reason;
+    int Photos = 0;
+    int PhotosTaken = 0;
+    // Where the form goes when it is validated, absolute: a load of that
+    // address that the site answers with success is the ad validated.
+    QString ActionUrl;
+    // A line of the status line's tooltip for each step: the form, each
+    // photo, the validation.
+    QStringList Details;
+};
+
+// Prepares one car of a stock on the site's ad form, as GO prepares its
+// fixed ad: the form opened and filled in the same order with the car's and
+// the advertiser's values, then each photo attached with the photo step's
+// own operations and pause. The form is left for the user to check and
+// validate, or validated by pressing the page's "validate" button.
+class TCarPreparation {
+public:
+    TCarPreparation(TFormSteps &Steps, TWorkflowReport *Report);
+
+    // Label names the car in the status line ("Véhicule 2 sur 3").
+    TCarOutcome Prepare(const TStockCar &Car, const TAdvertiserProfile &Profile,
+                        const QString &StockFolder, bool Validate, const QString &Label);
+
+    // The keystroke script that types a photo's path into the file field:
+    // the path as it is when the keyboard types all of it, its file: URL
+    // (accents and the like as %XX) otherwise, and SendKeys's own
+    // characters (+ ^ % ~ ( ) { }) in braces, so that they are typed as
+    // themselves.
+    static std::string PhotoKeys(const QString &Path);
+
+private:
+    void Progress(const QString &Text);
+    bool Fill(const TStockCar &Car, const TAdvertiserProfile &Profile, const TOpenPage &Page,
+              TCarOutcome &Outcome);
+    void Validate(const QString &Label, TCarOutcome &Outcome);
+
+    TFormSteps &steps_;
+    TWorkflowReport *report_;
+};
