@@ -26,11 +26,10 @@ public:
     // Arms the element forms.Item(f).Item(i) of the current document, when
     // it is a file field, and holds the user's input back until the typing
     // ends; false when there was nothing to arm. A stock's photo step also
-    // names the stock's folder, where the paths it types lie (typedfile.h). Disarm waits until the page
-    // has seen the keys typed, attaches what they named and disarms; true
-    // when the field then holds the file the typed path named. Drop disarms
-    // at once, without a call (a workflow that unwinds, a page that has
-    // gone).
+    // names the stock's folder, where the paths it types lie (typedfile.h). Disarm waits until the
+    // page has seen the keys typed, attaches what they named and disarms; true when the field then
+    // holds the file the typed path named. Drop disarms at once, without a call (a workflow that
+    // unwinds, a page that has gone).
     bool Arm(int formIndex, int elementIndex, const QString &stockFolder = {});
     bool Disarm();
     void Drop();

@@ -147,8 +147,8 @@ void TJournal::Click(const QString &name, const QString &type)
     Write("click", {{"name", name}, {"type", type}});
 }
 
-void TJournal::StockState(const QString &stockFile, const QString &reference,
-                          const QString &state, const QString &detail)
+void TJournal::StockState(const QString &stockFile, const QString &reference, const QString &state,
+                          const QString &detail)
 {
     std::vector<std::pair<const char *, QJsonValue>> fields{
         {"file", stockFile}, {"reference", reference}, {"state", state}};

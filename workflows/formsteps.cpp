@@ -21,8 +21,7 @@ constexpr uint32_t kInteractiveLimitMs = 30000;
 
 TFormSteps::TFormSteps(TEmbeddedWB &Browser, int32_t &FoundFormIndex, int32_t &FoundElementIndex)
     : browser_(Browser), foundFormIndex_(FoundFormIndex), foundElementIndex_(FoundElementIndex)
-{
-}
+{}
 
 bool TFormSteps::Find(const char *Type, const char *Name, int32_t Occurrence)
 {
