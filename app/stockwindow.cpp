@@ -241,19 +241,23 @@ void TStockWindow::UpdateSummary()
         summary_->setText(name + QStringLiteral(" n'est pas ouvert : ") + stock.Refusal);
         return;
     }
-    std::map<QString, int> counts;
+    // By state, in the order a car goes through them; the file's faulty
+    // cars last.
+    std::map<int, int> counts;
     int photos = 0;
-    for (int row = 0; row < stock.Cars.size(); ++row) {
-        const QString state =
-            stock.Cars[row].Problems.isEmpty()
-                ? TStockStates::Label(states_.State(stock.Path, stock.Cars[row].Reference).Kind)
-                : QStringLiteral("avec des erreurs dans le fichier");
-        ++counts[state];
-        photos += int(stock.Cars[row].Photos.size());
+    for (const TStockCar &car : stock.Cars) {
+        const int kind = car.Problems.isEmpty()
+                             ? int(states_.State(stock.Path, car.Reference).Kind)
+                             : int(TStockState::TKind::Error) + 1;
+        ++counts[kind];
+        photos += int(car.Photos.size());
     }
     QStringList parts;
-    for (const auto &[state, count] : counts)
-        parts.append(QStringLiteral("%1 %2").arg(count).arg(state));
+    for (const auto &[kind, count] : counts)
+        parts.append(QStringLiteral("%1 %2").arg(count).arg(
+            kind > int(TStockState::TKind::Error)
+                ? QStringLiteral("avec des erreurs dans le fichier")
+                : TStockStates::Label(TStockState::TKind(kind))));
     const int cars = int(stock.Cars.size());
     summary_->setText(
         QStringLiteral("%1 : %2 véhicule%3 (%4), %5 photo%6")

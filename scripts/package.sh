@@ -47,6 +47,7 @@ dpkg-deb -I "$deb"
 dpkg-deb -c "$deb" | tee "$work/contents"
 for f in usr/bin/nvk usr/bin/nvk-practice usr/bin/nvk-practice-site \
          usr/share/nvk/photos/V1269038-0{1,2,3}.jpg \
+         usr/share/nvk/stock/stock-exemple.csv "usr/share/nvk/stock/photos/VO-2401/Clio (2) é.jpg" \
          usr/share/applications/nvk.desktop \
          usr/share/icons/hicolor/scalable/apps/nvk.svg \
          usr/share/icons/hicolor/256x256/apps/nvk.png \

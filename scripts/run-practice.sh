@@ -21,5 +21,6 @@ cmake --build "$build" --target nvk nvk-practice-site
 export NVK_PROGRAM="$build/app/nvk"
 export NVK_PRACTICE_SITE_PROGRAM="$build/practice/nvk-practice-site"
 export NVK_PRACTICE_PHOTOS="practice/photos"
+export NVK_PRACTICE_STOCK="practice/stock"
 export NVK_PRACTICE_RECORDS="$build/practice-records.jsonl"
 exec packaging/nvk-practice "$@"
