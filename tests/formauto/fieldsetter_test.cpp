@@ -76,3 +76,28 @@ TEST_F(FieldSetterTest, AFailedChangeNotificationIsIgnored)
     browser->Bridge()->SetCallTimeout(TPageBridge::kDefaultCallTimeoutMs);
     EXPECT_EQ(Page("document.forms[0].subject.value"), "lent");
 }
+
+TEST_F(FieldSetterTest, AListTakesItsEntryByLabelOnlyWhereNoEntryHasTheCode)
+{
+    // A stock's values come as the tool's codes; a site whose entries have
+    // other codes is set by the entry's label, without regard to case,
+    // accents or blanks.
+    const struct {
+        const char *value;
+        const char *label;
+        const char *chosen;
+    } rows[] = {
+        {"99", "nord-pas-de-calais", "17"},
+        {"16", "Nord-Pas-de-Calais", "16"},
+        {"99", "  PICARDIE ", "16"},
+        {"99", "Inconnue", ""},
+        {"17", "", "17"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.label);
+        Set("region", "");
+        EXPECT_TRUE(SetFormField(*browser, form, "region", row.value, 0, row.label));
+        EXPECT_EQ(Page("document.forms[0].region.value"), row.chosen);
+    }
+    EXPECT_FALSE(SetFormField(*browser, form, "no_such_list", "17", 0, "Picardie"));
+}

@@ -17,6 +17,7 @@
 #include "tests/support/workflowtest.h"
 #include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
+#include "workflows/carpreparation.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -33,12 +34,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWebEngineView>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <tuple>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -206,12 +210,38 @@ TEST_F(HostilePageTest, TypedPathsThatLeaveTheDriveFolderOrNameNoFileAreRefusedA
     ASSERT_TRUE(Find("file", "image"));
     browser.FocusBrowser();
     CallFoundElement(browser, form->FoundFormIndex, form->FoundElementIndex, "focus");
-    for (const TTypedCase &c : kTypedCases) {
-        SCOPED_TRACE(c.typed);
-        ASSERT_TRUE(
-            browser.Bridge()->FileFields().Arm(form->FoundFormIndex, form->FoundElementIndex));
+    // A stock's photo steps type the stock's own paths, and only inside
+    // its folder: as they are, or as file: URLs for what the keyboard
+    // cannot type.
+    QTemporaryDir stockDir;
+    const QString stock = QFileInfo(stockDir.path()).canonicalFilePath();
+    for (const QString name : {"a b (1)+.jpg", "été {2} 100%.jpg"}) {
+        QFile photo(stock + '/' + name);
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write("\xFF\xD8\xFF photo");
+    }
+    ASSERT_TRUE(QFile::link("/etc/hostname", stock + "/dehors.jpg"));
+    const std::vector<std::pair<QString, const char *>> stockCases{
+        {stock + "/a b (1)+.jpg", nullptr},
+        {QString::fromLatin1(QUrl::fromLocalFile(stock + "/été {2} 100%.jpg").toEncoded()),
+         nullptr},
+        {stock + "/dehors.jpg", "outside the stock folder"},
+        {stock + "/../" + QFileInfo(drive).fileName(), "outside the stock folder"},
+        {"/etc/hostname", "outside the stock folder"},
+        {"file:///etc/hostname", "outside the stock folder"},
+    };
+    std::vector<std::tuple<std::string, QString, const char *, QString>> cases;
+    for (const TTypedCase &c : kTypedCases)
+        cases.emplace_back(c.typed, QString::fromLatin1(c.typed), c.refusal, QString());
+    for (const auto &[typed, refusal] : stockCases)
+        cases.emplace_back(TCarPreparation::PhotoKeys(typed), typed, refusal, stock);
+    for (const auto &[keys, typed, refusal, stockFolder] : cases) {
+        const TTypedCase c{keys.c_str(), refusal};
+        SCOPED_TRACE(typed.toStdString());
+        ASSERT_TRUE(browser.Bridge()->FileFields().Arm(form->FoundFormIndex,
+                                                       form->FoundElementIndex, stockFolder));
         // What the field held before goes with the first key.
-        EXPECT_TRUE(SendKeys("{BS 40}", true));
+        EXPECT_TRUE(SendKeys("{BS 90}", true));
         EXPECT_TRUE(SendKeys(c.typed, true));
         QElapsedTimer elapsed;
         elapsed.start();
@@ -223,7 +253,7 @@ TEST_F(HostilePageTest, TypedPathsThatLeaveTheDriveFolderOrNameNoFileAreRefusedA
         ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
         const QJsonObject last =
             QJsonDocument::fromJson(journal.readAll().trimmed().split('\n').last()).object();
-        EXPECT_EQ(last.value("typed").toString(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(last.value("typed").toString(), typed);
         EXPECT_EQ(last.value("event").toString(), c.refusal ? "refuse" : "attach");
         EXPECT_EQ(last.value("reason").toString(), c.refusal ? c.refusal : "");
     }
