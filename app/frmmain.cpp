@@ -1,5 +1,6 @@
 #include "app/frmmain.h"
 
+#include "account/accountpassword.h"
 #include "app/errordisplay.h"
 #include "app/statusstrip.h"
 #include "app/stockwindow.h"
@@ -8,14 +9,17 @@
 #include "formauto/fieldlister.h"
 #include "formauto/fieldsetter.h"
 #include "journal/journal.h"
+#include "stock/advertiserprofile.h"
 #include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
+#include "workflows/adtables.h"
 #include "workflows/adworkflows.h"
 
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -109,6 +113,36 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 
     workflows_ = std::make_unique<TAdWorkflows>(*EmbeddedWB1, FoundFormIndex, FoundElementIndex);
     workflows_->SetReport(StatusStrip);
+    account_ = std::make_unique<TAccountPassword>(
+        QString::fromLatin1(adtables::SiteHost.data(), qsizetype(adtables::SiteHost.size())),
+        TAdvertiserProfile::DefaultPath(),
+        QString::fromLatin1(adtables::AccountPassword.data(),
+                            qsizetype(adtables::AccountPassword.size())));
+    account_->SetPrompt([this]() -> std::optional<QString> {
+        // Asked before the deletion sends anything. A close or Escape ends
+        // the question as it ends the waits: no box outlives the window.
+        if (Stopping())
+            return std::nullopt;
+        QInputDialog prompt(this);
+        prompt.setWindowTitle(QStringLiteral("Mot de passe du compte"));
+        prompt.setLabelText(
+            QStringLiteral("Aucun trousseau ne garde le mot de passe de votre compte sur ce "
+                           "bureau.\nMot de passe du compte (gardé jusqu'à la fermeture de "
+                           "l'outil) :"));
+        prompt.setTextEchoMode(QLineEdit::Password);
+        connect(&TQuitWatcher::Instance(), &TQuitWatcher::waitsEnd, &prompt, &QDialog::reject);
+        if (prompt.exec() != QDialog::Accepted || Stopping())
+            return std::nullopt;
+        return prompt.textValue();
+    });
+    workflows_->SetPasswordSource([this](QString *note) -> std::optional<std::string> {
+        const std::optional<QString> password = account_->ForDeletion();
+        if (!password)
+            return std::nullopt;
+        Journal().Conceal(*password);
+        *note = account_->StatusText();
+        return password->toStdString();
+    });
 
     LayOut();
     if (const QScreen *screen = QGuiApplication::primaryScreen())

@@ -13,6 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TEmbeddedWB;
 class IHTMLFormElement;
+class TAccountPassword;
 class TAdWorkflows;
 class TStatusStrip;
 class TStockWindow;
@@ -71,6 +72,8 @@ public:
                      const std::function<void()> &body);
 
     TAdWorkflows &Workflows() { return *workflows_; }
+    // The site account's password the deletions send.
+    TAccountPassword &Account() { return *account_; }
 
     // The stock window, shown; a stock file is asked for when none is open.
     void ShowStock();
@@ -89,5 +92,6 @@ private:
 
     int runningHandlers_ = 0;
     std::unique_ptr<TAdWorkflows> workflows_;
+    std::unique_ptr<TAccountPassword> account_;
     TStockWindow *stockWindow_ = nullptr;
 };

@@ -1,13 +1,16 @@
 #include "app/profiledialog.h"
 
+#include "account/accountpassword.h"
 #include "stock/sitelists.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,8 +29,8 @@ QLabel *ProblemLabel(QWidget *parent)
 
 } // namespace
 
-TProfileDialog::TProfileDialog(QWidget *parent)
-    : QDialog(parent), profile_(TAdvertiserProfile::Load())
+TProfileDialog::TProfileDialog(TAccountPassword &account, QWidget *parent)
+    : QDialog(parent), profile_(TAdvertiserProfile::Load()), account_(account)
 {
     setObjectName(QStringLiteral("ProfileDialog"));
     setWindowTitle(QStringLiteral("Profil de l'annonceur"));
@@ -58,6 +61,30 @@ TProfileDialog::TProfileDialog(QWidget *parent)
     FillDepartments();
     zipCode_ = AddLine("EdProfileZipCode", QStringLiteral("&Code postal"),
                        QStringLiteral("codepostal"), profile_.ZipCode);
+
+    password_ = new QLineEdit(this);
+    password_->setObjectName(QStringLiteral("EdAccountPassword"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setPlaceholderText(account_.OwnPassword() ? QStringLiteral("le vôtre, inchangé")
+                                                         : QStringLiteral("celui du programme"));
+    auto *forget = new QPushButton(QStringLiteral("&Oublier"), this);
+    forget->setObjectName(QStringLiteral("BtnForgetPassword"));
+    forget->setToolTip(QStringLiteral("Revenir au mot de passe du programme"));
+    forget->setEnabled(account_.OwnPassword());
+    connect(forget, &QPushButton::clicked, this, [this, forget] {
+        forget_ = true;
+        password_->clear();
+        password_->setPlaceholderText(QStringLiteral("celui du programme"));
+        forget->setEnabled(false);
+    });
+    auto *passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(password_, 1);
+    passwordRow->addWidget(forget);
+    // The row's field is a layout: its label is given the field itself, so
+    // that its Alt key reaches it.
+    auto *passwordLabel = new QLabel(QStringLiteral("&Mot de passe du compte"), this);
+    passwordLabel->setBuddy(password_);
+    form_->addRow(passwordLabel, passwordRow);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TProfileDialog::accept);
@@ -131,6 +158,15 @@ void TProfileDialog::accept()
     if (!Profile().Save(TAdvertiserProfile::DefaultPath(), &error)) {
         QMessageBox::warning(this, windowTitle(), error);
         return;
+    }
+    // The password goes to the keyring as soon as it is given; an empty
+    // field leaves the one there as it is.
+    if (!password_->text().isEmpty()) {
+        if (!account_.Set(password_->text()))
+            passwordNote_ = account_.StatusText();
+        password_->clear();
+    } else if (forget_) {
+        account_.Forget();
     }
     QDialog::accept();
 }

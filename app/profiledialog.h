@@ -6,23 +6,30 @@
 #include <QMap>
 
 class QComboBox;
+class TAccountPassword;
 class QLabel;
 class QLineEdit;
 
 // The advertiser's profile: what every ad of the company carries (name,
 // SIREN, e-mail, phone, region, department, zip code), kept in the user's
 // configuration file. What is wrong with a field is said next to it as it
-// is typed; the profile is kept as the user leaves it.
+// is typed; the profile is kept as the user leaves it. The account's
+// password goes to the desktop's keyring, never to the file, and is never
+// shown back.
 class TProfileDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TProfileDialog(QWidget *parent = nullptr);
+    TProfileDialog(TAccountPassword &account, QWidget *parent = nullptr);
 
     // The profile as the fields hold it now.
     TAdvertiserProfile Profile() const;
 
     void accept() override;
+
+    // What the status line says once the dialog is closed (« mot de passe
+    // non mémorisé »); empty when there is nothing to say.
+    const QString &PasswordNote() const { return passwordNote_; }
 
 private:
     void FillDepartments();
@@ -31,6 +38,10 @@ private:
                        const QString &value);
 
     TAdvertiserProfile profile_;
+    TAccountPassword &account_;
+    QLineEdit *password_ = nullptr;
+    bool forget_ = false;
+    QString passwordNote_;
     QLineEdit *name_ = nullptr;
     QLineEdit *siren_ = nullptr;
     QLineEdit *email_ = nullptr;

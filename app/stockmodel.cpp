@@ -66,6 +66,7 @@ QString TStockModel::StateText(int row) const
                QLocale(QLocale::French)
                    .toString(state.Time.toLocalTime(), QStringLiteral("dd/MM/yyyy 'à' HH:mm"));
     case TStockState::TKind::Error:
+    case TStockState::TKind::Deletion:
         return label + QStringLiteral(" : ") + state.Text;
     default:
         return label;

@@ -42,6 +42,8 @@
 namespace {
 
 const QString kLastStockKey = QStringLiteral("stock/dernier");
+// The summary counts the cars the file gets wrong after every state.
+constexpr int kFaulty = 100;
 
 QString FileDialogFilter()
 {
@@ -69,7 +71,7 @@ TStockWindow::TStockWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(for
 {
     setObjectName(QStringLiteral("StockWindow"));
     setWindowTitle(QStringLiteral("Stock"));
-    resize(900, 560);
+    resize(1080, 560);
     if (const QString problem = states_.Load(); !problem.isEmpty())
         qWarning("nvk: %s", qPrintable(problem));
 
@@ -99,6 +101,7 @@ TStockWindow::TStockWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(for
     BtnPrepare = button("BtnPrepare", QStringLiteral("&Préparer"));
     BtnNext = button("BtnNext", QStringLiteral("&Suivant"));
     QPushButton *exportReport = button("BtnExportReport", QStringLiteral("&Exporter le rapport"));
+    BtnDeleteSold = button("BtnDeleteSold", QStringLiteral("Supprimer les ven&dus"));
 
     auto *tools = new QHBoxLayout;
     tools->addWidget(open);
@@ -108,6 +111,7 @@ TStockWindow::TStockWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(for
     tools->addWidget(BtnPrepare);
     tools->addWidget(BtnNext);
     tools->addWidget(exportReport);
+    tools->addWidget(BtnDeleteSold);
 
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("LblStockSummary"));
@@ -150,6 +154,7 @@ TStockWindow::TStockWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(for
     connect(BtnPrepare, &QPushButton::clicked, this, &TStockWindow::Prepare);
     connect(BtnNext, &QPushButton::clicked, this, &TStockWindow::Next);
     connect(exportReport, &QPushButton::clicked, this, &TStockWindow::ExportReport);
+    connect(BtnDeleteSold, &QPushButton::clicked, this, &TStockWindow::DeleteSold);
     connect(problems_, &QListWidget::itemActivated, this, &TStockWindow::OnProblemActivated);
     connect(problems_, &QListWidget::itemClicked, this, &TStockWindow::OnProblemActivated);
     connect(&form_.EmbeddedWB1->Bridge()->LoadState(), &TLoadState::loadEnded, this,
@@ -246,18 +251,16 @@ void TStockWindow::UpdateSummary()
     std::map<int, int> counts;
     int photos = 0;
     for (const TStockCar &car : stock.Cars) {
-        const int kind = car.Problems.isEmpty()
-                             ? int(states_.State(stock.Path, car.Reference).Kind)
-                             : int(TStockState::TKind::Error) + 1;
+        const int kind =
+            car.Problems.isEmpty() ? int(states_.State(stock.Path, car.Reference).Kind) : kFaulty;
         ++counts[kind];
         photos += int(car.Photos.size());
     }
     QStringList parts;
     for (const auto &[kind, count] : counts)
         parts.append(QStringLiteral("%1 %2").arg(count).arg(
-            kind > int(TStockState::TKind::Error)
-                ? QStringLiteral("avec des erreurs dans le fichier")
-                : TStockStates::Label(TStockState::TKind(kind))));
+            kind == kFaulty ? QStringLiteral("avec des erreurs dans le fichier")
+                            : TStockStates::Label(TStockState::TKind(kind))));
     const int cars = int(stock.Cars.size());
     summary_->setText(
         QStringLiteral("%1 : %2 véhicule%3 (%4), %5 photo%6")
@@ -443,6 +446,71 @@ void TStockWindow::OnLoadEnded(const QUrl &url, int httpStatus)
         (queue_.empty() ? QString() : QStringLiteral(" ; « Suivant » : véhicule suivant")));
 }
 
+void TStockWindow::DeleteSold()
+{
+    if (preparing_ || !HasStock())
+        return;
+    const TStock stock = model_->Stock();
+    QList<int> rows;
+    QStringList numbers;
+    for (int row = 0; row < stock.Cars.size(); ++row) {
+        const TStockCar &car = stock.Cars[row];
+        if (car.Sold && !car.AdNumber.isEmpty() && car.Problems.isEmpty()) {
+            rows.append(row);
+            numbers.append(car.AdNumber);
+        }
+    }
+    if (rows.isEmpty()) {
+        form_.StatusStrip->Notice(QStringLiteral("Aucun véhicule vendu avec un numéro d'annonce"));
+        return;
+    }
+    const QString question = QStringLiteral("Supprimer %1 annonce%2 de véhicule%2 vendu%2 ?\n\n%3")
+                                 .arg(rows.size())
+                                 .arg(rows.size() > 1 ? QStringLiteral("s") : QString())
+                                 .arg(numbers.join(QStringLiteral(", ")));
+    QMessageBox confirm(QMessageBox::Question, QStringLiteral("Supprimer les vendus"), question,
+                        QMessageBox::NoButton, this);
+    QPushButton *yes = confirm.addButton(QStringLiteral("&Supprimer"), QMessageBox::AcceptRole);
+    confirm.setDefaultButton(confirm.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole));
+    confirm.exec();
+    if (confirm.clickedButton() != yes)
+        return;
+    preparing_ = true;
+    form_.RunWorkflow(
+        BtnDeleteSold->text().remove(QLatin1Char('&')), BtnDeleteSold->objectName(), [&] {
+            TAdWorkflows &workflows = form_.Workflows();
+            QStringList details;
+            std::map<QString, int> tally;
+            try {
+                for (int i = 0; i < rows.size(); ++i) {
+                    form_.StatusStrip->Steps(i, int(rows.size()));
+                    const TStockCar &car = stock.Cars[rows[i]];
+                    workflows.DeleteOneID(car.AdNumber.toStdString());
+                    const QString how = TAdWorkflows::DeletionText(workflows.LastDeletion());
+                    SetState(rows[i], TStockState::TKind::Deletion, how);
+                    details.append(car.Reference + QStringLiteral(", annonce ") + car.AdNumber +
+                                   QStringLiteral(" : ") + how);
+                    ++tally[how];
+                }
+            } catch (...) {
+                preparing_ = false;
+                throw;
+            }
+            preparing_ = false;
+            QStringList counts;
+            for (const auto &[how, count] : tally)
+                counts.append(QStringLiteral("%1 (%2)").arg(how).arg(count));
+            form_.StatusStrip->Steps(int(rows.size()), int(rows.size()));
+            form_.StatusStrip->Outcome(
+                QStringLiteral("%1 annonce%2 de vendus : ")
+                        .arg(rows.size())
+                        .arg(rows.size() > 1 ? QStringLiteral("s") : QString()) +
+                    counts.join(QStringLiteral(", ")),
+                details);
+        });
+    preparing_ = false;
+}
+
 void TStockWindow::ExportReport()
 {
     const TStock &stock = model_->Stock();
@@ -475,8 +543,9 @@ void TStockWindow::ExportReport()
 
 void TStockWindow::EditProfile()
 {
-    TProfileDialog dialog(this);
-    dialog.exec();
+    TProfileDialog dialog(form_.Account(), this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.PasswordNote().isEmpty())
+        form_.StatusStrip->Notice(QStringLiteral("Profil enregistré ; ") + dialog.PasswordNote());
 }
 
 void TStockWindow::closeEvent(QCloseEvent *event)

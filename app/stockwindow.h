@@ -26,7 +26,8 @@ class TThumbnailLoader;
 // the other on the site's ad form in the main window's browser, and leaves
 // each for the user to check and validate on the page (« Suivant » moves on
 // to the next), or validates it itself when « Valider moi-même chaque
-// annonce » is unchecked. Each car's state is kept across restarts.
+// annonce » is unchecked. « Supprimer les vendus » deletes the ads of the
+// cars the file marks sold. Each car's state is kept across restarts.
 class TStockWindow : public QWidget {
     Q_OBJECT
 
@@ -48,6 +49,7 @@ public:
 
     QPushButton *BtnPrepare = nullptr;
     QPushButton *BtnNext = nullptr;
+    QPushButton *BtnDeleteSold = nullptr;
     QCheckBox *ChkValidateMyself = nullptr;
 
 protected:
@@ -58,6 +60,9 @@ private:
     void Next();
     void PrepareQueue();
     void ExportReport();
+    // The ads of the sold cars that have one, deleted one after the other
+    // once the user has confirmed their numbers.
+    void DeleteSold();
     void EditProfile();
     void OnLoadEnded(const QUrl &url, int httpStatus);
     void OnProblemActivated(QListWidgetItem *item);

@@ -58,7 +58,11 @@ void ListOnce(TEmbeddedWB &Control, QPlainTextEdit *Memo)
             const QJsonObject element = entry.toObject();
             const QString name = AsText(scan->Value(element.value(QLatin1String("name"))));
             const QString type = AsText(scan->Value(element.value(QLatin1String("type"))));
-            const QString value = ValueOf(*scan, element.value(QLatin1String("value")));
+            QString value = ValueOf(*scan, element.value(QLatin1String("value")));
+            // What a password field holds (the account's, typed by a
+            // deletion) is never shown.
+            if (type == QLatin1String("password") && !value.isEmpty())
+                value = QStringLiteral("***");
             lines.append(name + QStringLiteral(" - ") + type + QStringLiteral(" - ") + value);
         }
     } catch (...) {

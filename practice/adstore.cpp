@@ -18,10 +18,12 @@ constexpr long long firstNewNumber = 160000001;
 
 } // namespace
 
-AdStore::AdStore()
+AdStore::AdStore(const std::string &password)
 {
     const QJsonObject root = QJsonDocument::fromJson(PageTemplate::resource("ads.json")).object();
-    password_ = root.value("account").toObject().value("password").toString().toStdString();
+    password_ = !password.empty()
+                    ? password
+                    : root.value("account").toObject().value("password").toString().toStdString();
     for (const QJsonValue &value : root.value("ads").toArray()) {
         const QJsonObject o = value.toObject();
         seed_.push_back(Ad{o.value("id").toString().toStdString(),

@@ -22,7 +22,9 @@ struct Ad {
 // ads back to that list. Safe to use from the server's threads.
 class AdStore {
 public:
-    AdStore();
+    // The account's password is password, or the one of site/ads.json when
+    // it is empty.
+    explicit AdStore(const std::string &password = {});
 
     void reset();
     std::vector<Ad> published() const;

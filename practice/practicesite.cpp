@@ -33,7 +33,7 @@ constexpr std::size_t workerCount = 16;
 
 struct PracticeSite::Impl {
     explicit Impl(Options o)
-        : options(std::move(o)), recorder(options.recordsPath),
+        : options(std::move(o)), recorder(options.recordsPath), ads(options.password),
           submission(ads, drafts, options.photoMaxBytes), adPages(ads)
     {
         submission.setPhotoUpload(options.photoUpload);

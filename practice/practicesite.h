@@ -31,6 +31,7 @@ public:
         PhotoUpload photoUpload = PhotoUpload::Form;
         int answerDelayMs = 0;   // every HTML answer is held this long
         bool searchTrap = false; // the form's search box steals keys (AdFormView)
+        std::string password;    // the account's; empty: the one of site/ads.json
     };
 
     PracticeSite();

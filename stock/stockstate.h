@@ -6,7 +6,9 @@
 // Where a car of the stock stands with the site. Kinds to come (a deletion
 // under way, a deleted ad) say in Text how far they got.
 struct TStockState {
-    enum class TKind { ToPrepare, ReadyToValidate, Validated, Error };
+    // Deletion: the car's ad was deleted as far as Text says (« mot de passe
+    // envoyé », « mot de passe refusé », …).
+    enum class TKind { ToPrepare, ReadyToValidate, Validated, Error, Deletion };
 
     TKind Kind = TKind::ToPrepare;
     // An error's reason.

@@ -30,6 +30,7 @@ constexpr TKindName kKinds[] = {
     {TKind::ReadyToValidate, "ready", "prêt à valider"},
     {TKind::Validated, "validated", "validé"},
     {TKind::Error, "error", "erreur"},
+    {TKind::Deletion, "deletion", "suppression"},
 };
 
 } // namespace

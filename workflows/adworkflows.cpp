@@ -32,9 +32,15 @@ QString AdText(const std::string &adNumber)
 
 using TDeletion = TAdWorkflows::TDeletion;
 
-QString DeletionText(TDeletion deletion)
+} // namespace
+
+QString TAdWorkflows::DeletionText(TDeletion deletion)
 {
     switch (deletion) {
+    case TDeletion::PasswordRefused:
+        return QStringLiteral("mot de passe refusé");
+    case TDeletion::NoPassword:
+        return QStringLiteral("mot de passe non saisi : rien supprimé");
     case TDeletion::NotLoaded:
         return QStringLiteral("page non chargée");
     case TDeletion::NoContinue:
@@ -51,10 +57,12 @@ QString DeletionText(TDeletion deletion)
     return QStringLiteral("mot de passe envoyé");
 }
 
+namespace {
+
 // One ad and how far its deletion got, as the status line says it.
 QString DeletionLine(const std::string &adNumber, TDeletion deletion)
 {
-    return AdText(adNumber) + QStringLiteral(" : ") + DeletionText(deletion);
+    return AdText(adNumber) + QStringLiteral(" : ") + TAdWorkflows::DeletionText(deletion);
 }
 
 // How Delete ALL's summary counts the ads that ended one way.
@@ -82,6 +90,13 @@ QString TallyText(TDeletion deletion, int count)
     case TDeletion::PasswordSent:
         text = plural ? QStringLiteral("mots de passe envoyés")
                       : QStringLiteral("mot de passe envoyé");
+        break;
+    case TDeletion::PasswordRefused:
+        text = plural ? QStringLiteral("mots de passe refusés")
+                      : QStringLiteral("mot de passe refusé");
+        break;
+    case TDeletion::NoPassword:
+        text = QStringLiteral("sans mot de passe saisi");
         break;
     }
     return QString::number(count) + QLatin1Char(' ') + text;
@@ -189,13 +204,22 @@ void TAdWorkflows::GoSequence()
 void TAdWorkflows::DeleteOneID(const std::string &AdNumber)
 {
     lastDeletion_ = DeleteAd(AdNumber);
-    Outcome(DeletionLine(AdNumber, lastDeletion_));
+    const QString note = std::exchange(passwordNote_, QString());
+    Outcome(DeletionLine(AdNumber, lastDeletion_) +
+            (note.isEmpty() ? QString() : QStringLiteral(" (") + note + QLatin1Char(')')));
 }
 
 TAdWorkflows::TDeletion TAdWorkflows::DeleteAd(const std::string &AdNumber)
 {
     const QString ad = AdText(AdNumber);
-    const std::string password(adtables::AccountPassword);
+    std::string password(adtables::AccountPassword);
+    if (passwordSource_) {
+        // Asked for before anything goes to the site.
+        const std::optional<std::string> given = passwordSource_(&passwordNote_);
+        if (!given)
+            return TDeletion::NoPassword;
+        password = *given;
+    }
     Progress(ad + QStringLiteral(" : page"));
     const TOpenPage firstPage = steps_.OpenPage(adtables::DeletionAddress(AdNumber));
     if (!firstPage.Usable)
@@ -225,6 +249,12 @@ TAdWorkflows::TDeletion TAdWorkflows::DeleteAd(const std::string &AdNumber)
                 PumpMessages();
                 Sleep(500);
                 deletion = TDeletion::PasswordSent;
+                // A site that refuses the password asks for it again. The
+                // lookup keeps the window's element position as it was.
+                int32_t form = 0;
+                int32_t element = 0;
+                if (FindFormElement(steps_.Browser(), "password", "passwd", 1, form, element))
+                    deletion = TDeletion::PasswordRefused;
             }
         }
     }

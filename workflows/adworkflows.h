@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 class TEmbeddedWB;
@@ -37,12 +39,24 @@ public:
     // them in this order.
     enum class TDeletion {
         PasswordSent,
+        PasswordRefused,
         NoContinue,
         NotLoaded,
         NoPasswordField,
         PasswordPageNotLoaded,
         NoConfirmButton,
+        NoPassword,
     };
+    // What the last DeleteOneID saw, and how the status line says it.
+    TDeletion LastDeletion() const { return lastDeletion_; }
+    static QString DeletionText(TDeletion Deletion);
+
+    // Where a deletion takes the account's password from: none when the
+    // user declined to give it, and then nothing goes to the site. Note,
+    // when set, is said after the deletion's line (« mot de passe non
+    // mémorisé »). Without a source, the program's fixed password.
+    using TPasswordSource = std::function<std::optional<std::string>(QString *Note)>;
+    void SetPasswordSource(TPasswordSource Source) { passwordSource_ = std::move(Source); }
 
     // The steps on the page that the workflows share.
     TFormSteps &FormSteps() { return steps_; }
@@ -56,6 +70,8 @@ private:
     TFormSteps steps_;
 
     TWorkflowReport *report_ = nullptr;
+    TPasswordSource passwordSource_;
+    QString passwordNote_;
     // GO's name for the photo it sends next ("Photo 2 sur 3"), taken by
     // AddPhoto as it starts.
     QString photoLabel_;

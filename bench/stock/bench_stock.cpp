@@ -71,7 +71,8 @@ QByteArray CameraPhoto()
 QString MakeStock(const QString &folder)
 {
     const QByteArray photo = CameraPhoto();
-    QByteArray csv = "\xEF\xBB\xBFréférence;titre;description;prix;année;kilométrage;carburant;boîte\r\n";
+    QByteArray csv =
+        "\xEF\xBB\xBFréférence;titre;description;prix;année;kilométrage;carburant;boîte\r\n";
     for (int car = 1; car <= kCars; ++car) {
         const QString reference = QStringLiteral("VO-%1").arg(car, 4, 10, QLatin1Char('0'));
         const QString photos = folder + QStringLiteral("/photos/") + reference;
@@ -134,9 +135,8 @@ int main(int argc, char **argv)
         qint64 longestGap = 0;
         QElapsedTimer gap;
         QTimer beat;
-        QObject::connect(&beat, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, gap.restart());
-        });
+        QObject::connect(&beat, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, gap.restart()); });
         time.restart();
         form.OpenStock(stockPath);
         TStockWindow *window = form.StockWindow();
@@ -164,18 +164,19 @@ int main(int argc, char **argv)
         const int64_t waitedBefore = TWaitAccount::TotalNanoseconds();
         const int64_t tripsBefore = TWaitAccount::RoundTripNanoseconds();
         time.restart();
-        const TCarOutcome outcome =
-            preparation.Prepare(car, TAdvertiserProfile(), stock.Folder, true, QStringLiteral("Véhicule 1 sur 1"));
+        const TCarOutcome outcome = preparation.Prepare(car, TAdvertiserProfile(), stock.Folder,
+                                                        true, QStringLiteral("Véhicule 1 sur 1"));
         const double wallMs = time.nsecsElapsed() / 1e6;
         const double waitedMs = (TWaitAccount::TotalNanoseconds() - waitedBefore) / 1e6;
         const double pausesMs = 5000.0 * car.Photos.size();
         const double tripMs = (TWaitAccount::RoundTripNanoseconds() - tripsBefore) / 1e6;
-        std::printf("prepare:     %7.0f ms for a car of %lld photos (%s): specified pauses %.0f ms, "
-                    "page waits %.0f ms, answers to the tool's calls %.0f ms, the tool's own work "
-                    "%.0f ms\n",
-                    wallMs, static_cast<long long>(car.Photos.size()),
-                    outcome.Kind == TCarOutcome::TKind::Validated ? "validated" : "not validated",
-                    pausesMs, waitedMs - pausesMs, tripMs, wallMs - waitedMs - tripMs);
+        std::printf(
+            "prepare:     %7.0f ms for a car of %lld photos (%s): specified pauses %.0f ms, "
+            "page waits %.0f ms, answers to the tool's calls %.0f ms, the tool's own work "
+            "%.0f ms\n",
+            wallMs, static_cast<long long>(car.Photos.size()),
+            outcome.Kind == TCarOutcome::TKind::Validated ? "validated" : "not validated", pausesMs,
+            waitedMs - pausesMs, tripMs, wallMs - waitedMs - tripMs);
         SetCurrentKeyPlatform(nullptr);
     }
     site.stop();

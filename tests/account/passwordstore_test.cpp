@@ -1,6 +1,7 @@
 // The password store against a real GNOME Keyring, a locked one and none,
 // each in the session and home that run_keyring_tests.sh makes for it (MODE).
 // Every password tested holds "sésame", which standard error must not.
+#include "account/accountpassword.h"
 #include "account/passwordstore.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -86,6 +89,33 @@ TEST(KeyringTest, StoresReplacesAndRemovesAsSeenFromOutside)
                     .contains(qEnvironmentVariable("XDG_DATA_HOME") + "/keyrings/login.keyring"));
 }
 
+// What a deletion sends: the program's password until the user sets one of
+// their own, then the keyring's, as the next run reads it; forgotten, the
+// program's again. The settings file says there is one, never what it is.
+TEST(KeyringTest, DeletionsSendTheUsersOwnPasswordOnceSetAndTheProgramsOtherwise)
+{
+    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + "/nvk/nvk.conf";
+    int asked = 0;
+    const auto account = [&] {
+        auto next = std::make_unique<TAccountPassword>(kHost, settings, QStringLiteral("fixe"));
+        next->SetPrompt([&] {
+            ++asked;
+            return std::optional<QString>();
+        });
+        return next;
+    };
+    EXPECT_EQ(account()->ForDeletion(), QStringLiteral("fixe"));
+    EXPECT_TRUE(account()->Set(QStringLiteral("sésame du compte")));
+    EXPECT_EQ(account()->ForDeletion(), QStringLiteral("sésame du compte"));
+    EXPECT_EQ(LookedUp(), QStringLiteral("sésame du compte"));
+    EXPECT_EQ(account()->StatusText(), QString());
+    EXPECT_EQ(FilesHolding(QStringLiteral("sésame")), QStringList());
+    account()->Forget();
+    EXPECT_EQ(account()->ForDeletion(), QStringLiteral("fixe"));
+    EXPECT_EQ(LookedUp(), QString());
+    EXPECT_EQ(asked, 0);
+}
+
 // The first call finds the keyring unusable (at once, or at the bound for a
 // prompt no one answers) and the store keeps to memory, asking the keyring
 // no more. A job given up on ends when the prompt goes.
@@ -143,6 +173,45 @@ TEST(NoKeyringTest, KeepsThePasswordInMemoryOnlyAndSaysSo)
     EXPECT_EQ(TPasswordStore::JobsRunning(), 0);
     std::printf("First read: %lld ms, diagnostic: %s; jobs all ended %lld ms later\n", firstRead,
                 qPrintable(TPasswordStore::Diagnostic()), clock.elapsed());
+}
+
+// After the keyring has failed in the run (the test above): where no keyring answers, a user
+// without a password of their own is never asked; one with is asked once a run, the password kept
+// in memory and said not remembered; one who declines is not asked again in the run.
+TEST(NoKeyringTest, TheUsersOwnPasswordIsAskedOnceARunAndKeptInMemory)
+{
+    const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + "/nvk/nvk.conf";
+    const std::chrono::milliseconds bound = qEnvironmentVariable("MODE") == QLatin1String("locked")
+                                                ? 1s
+                                                : TPasswordStore::kDefaultBound;
+    int asked = 0;
+    std::optional<QString> answer;
+    const auto run = [&] {
+        auto next =
+            std::make_unique<TAccountPassword>(kHost, settings, QStringLiteral("fixe"), bound);
+        next->SetPrompt([&] {
+            ++asked;
+            return answer;
+        });
+        return next;
+    };
+    EXPECT_EQ(run()->ForDeletion(), QStringLiteral("fixe"));
+    EXPECT_FALSE(run()->Set(QStringLiteral("sésame d'hier")));
+    EXPECT_EQ(asked, 0);
+
+    answer = QStringLiteral("sésame tapé");
+    const auto today = run();
+    EXPECT_EQ(today->ForDeletion(), QStringLiteral("sésame tapé"));
+    EXPECT_EQ(today->ForDeletion(), QStringLiteral("sésame tapé"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(today->StatusText(), QStringLiteral("mot de passe non mémorisé"));
+
+    answer.reset();
+    const auto declined = run();
+    EXPECT_EQ(declined->ForDeletion(), std::nullopt);
+    EXPECT_EQ(declined->ForDeletion(), std::nullopt);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(FilesHolding(QStringLiteral("sésame")), QStringList());
 }
 
 // Run alone, the program would test the user's own keyring: it refuses to.

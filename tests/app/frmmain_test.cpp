@@ -114,7 +114,8 @@ TEST(FormTest, KeepsItsAnchorsWhenResized)
     EXPECT_EQ(form.Memo1->geometry(), QRect(744 + dw, 0, 233, 543 + dh));
 }
 
-// The status strip takes the panel's free left part at any width, is read by
+// The stock button and the status strip take the panel's free left part at
+// any width, without covering a specified control; the strip is read by
 // screen readers, and shows the innermost workflow running, then the outer
 // one again, then what the last one saw.
 TEST(FormTest, TheStatusStripFillsThePanelsFreeLeftAndTellsOfTheInnermostWorkflow)
@@ -124,7 +125,7 @@ TEST(FormTest, TheStatusStripFillsThePanelsFreeLeftAndTellsOfTheInnermostWorkflo
     for (const int width : {972, 1200, 760}) {
         form.resize(width, 575);
         const QRect strip = form.StatusStrip->geometry();
-        EXPECT_EQ(strip.left(), 4) << width;
+        EXPECT_GT(strip.left(), form.BtnStock->geometry().right()) << width;
         EXPECT_EQ(strip.right() + 1, std::min(form.Button2->x(), form.EdNumber->x()) - 8) << width;
     }
     auto *line = form.StatusStrip->findChild<QLabel *>("LblStatus");

@@ -88,7 +88,9 @@ TEST(CommandLineTest, AnswersHelpAndVersionWithoutADisplayAndRefusesTheRest)
         {{"--version"}, 0, "nvk " NVK_VERSION "\n", ""},
         {{"--bogus"}, 2, "", "nvk: Unknown option 'bogus'.\n"},
         {{"--help", "extra"}, 0, "Usage:", ""},
-        {{"--", "extra"}, 2, "", "nvk: unexpected argument 'extra'\n"},
+        {{"stock.csv", "extra"}, 2, "", "nvk: unexpected argument 'extra'\n"},
+        {{"--stock", "stock.csv", "extra"}, 2, "", "nvk: unexpected argument 'extra'\n"},
+        {{"--stock"}, 2, "", "nvk: Missing value after '--stock'.\n"},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -249,4 +250,78 @@ TEST_F(StockDesktopTest, TheGoodCarsArePostedWithTheirPhotosReportedAndKeptAcros
     run.RequestClose();
     ASSERT_TRUE(run.WaitForExit(5000));
     EXPECT_EQ(run.Tool().exitCode(), 0);
+}
+
+// The dealer's own account, on a desktop where no keyring answers: the
+// program's fixed password is refused by a site whose account has another,
+// the user gives theirs in the profile (kept for the run only, as the
+// status line says), and « Supprimer les vendus » deletes exactly the sold
+// cars' ads. No file the tool or the site wrote, nor the tool's output,
+// holds the password.
+TEST_F(StockDesktopTest, TheSoldCarsAdsAreDeletedWithTheUsersOwnPassword)
+{
+    ASSERT_TRUE(display.IsUp()) << "Xvfb did not start";
+    const QString password = QStringLiteral("Code-Perso 42");
+    run.SiteArguments = {QStringLiteral("--password"), password};
+    const QString stock = run.Home() + QStringLiteral("/vendus/stock.csv");
+    Write(stock, "ref;titre;description;annonce;vendu\n"
+                 "VO-A;Clio;Vendue;143435561;oui\n"
+                 "VO-B;308;Vendue;144737339;x\n"
+                 "VO-C;C3;En vente;147230215;non\n");
+    run.ToolArguments = {QStringLiteral("--stock"), stock};
+    run.ToolEnvironment = {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                            QStringLiteral("unix:path=") + run.Home() + QStringLiteral("/no-bus")}};
+    ASSERT_TRUE(run.Start()) << run.Log().toStdString();
+    ASSERT_TRUE(run.WaitForLog(QStringLiteral("stock row VO-C")));
+
+    // Delete ID with the program's password: the site asks for it again.
+    run.Press("BtnGoDeleteOne");
+    ASSERT_TRUE(run.WaitForLog(QStringLiteral("handler ends: \"BtnGoDeleteOne\" depth 1")));
+    EXPECT_TRUE(
+        run.Log().contains(QStringLiteral("status: Annonce 128400201 : mot de passe refusé")));
+
+    // The user's own password, in the profile.
+    const QString window = QStringLiteral("Stock – stock.csv");
+    ASSERT_TRUE(run.WaitForWindow(window));
+    run.ClickIn(window, {700, 45});
+    QThread::msleep(500);
+    run.Chord({"Alt_L", "r"});
+    ASSERT_TRUE(run.WaitForWindow(QStringLiteral("Profil de l'annonceur")));
+    run.Chord({"Alt_L", "m"});
+    run.Type(password);
+    run.Key("Return");
+    ASSERT_TRUE(
+        run.WaitForLog(QStringLiteral("status: Profil enregistré ; mot de passe non mémorisé")));
+
+    run.ClickIn(window, {700, 45});
+    QThread::msleep(500);
+    run.Chord({"Alt_L", "d"});
+    ASSERT_TRUE(run.WaitForWindow(QStringLiteral("Supprimer les vendus")));
+    run.Chord({"Alt_L", "s"});
+    ASSERT_TRUE(
+        run.WaitForLog(QStringLiteral("handler ends: \"BtnDeleteSold\" depth 1"), 1, 90000));
+
+    QStringList deleted;
+    for (const QJsonObject &record : run.Records(QStringLiteral("delete"))) {
+        if (record.value(QLatin1String("deleted")).toBool())
+            deleted.append(record.value(QLatin1String("ad")).toString());
+    }
+    EXPECT_EQ(deleted, QStringList({"143435561", "144737339"}));
+    for (const char *row : {"stock row VO-A : suppression : mot de passe envoyé",
+                            "stock row VO-B : suppression : mot de passe envoyé"})
+        EXPECT_TRUE(run.Log().contains(QString::fromUtf8(row))) << row;
+    EXPECT_FALSE(run.Log().contains(QStringLiteral("stock row VO-C : suppression")));
+    for (const QString &seen : run.WindowsSeen())
+        EXPECT_FALSE(seen.startsWith(QStringLiteral("Nvk"))) << seen.toStdString();
+
+    run.RequestClose();
+    ASSERT_TRUE(run.WaitForExit(5000));
+    EXPECT_EQ(run.Tool().exitCode(), 0);
+    EXPECT_FALSE(run.Log().contains(password));
+    QDirIterator files(run.Home(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        EXPECT_FALSE(content.contains(password.toUtf8())) << file.fileName().toStdString();
+    }
 }

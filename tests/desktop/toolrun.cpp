@@ -95,6 +95,8 @@ bool TToolRun::Start(const QString &stateHome)
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
                        QStringLiteral("--proxy-server=http://127.0.0.1:") + port);
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("nvk.*.debug=true"));
+    for (const auto &[name, value] : ToolEnvironment)
+        environment.insert(name, value);
     environment_ = environment;
     return StartTool();
 }

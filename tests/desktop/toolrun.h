@@ -32,6 +32,8 @@ public:
     // Options the practice site and the tool are started with.
     QStringList SiteArguments;
     QStringList ToolArguments;
+    // Variables the tool is started with besides the run's own.
+    QList<QPair<QString, QString>> ToolEnvironment;
     // The run's own folder: the tool's data, configuration and state live
     // under it.
     QString Home() const { return dataHome_.path(); }

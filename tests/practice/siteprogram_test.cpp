@@ -106,7 +106,9 @@ TEST(SiteProgram, RefusesBadOptionsAndATakenPort)
                                                       {"--photo-upload", "fetch"},
                                                       {"--photo-upload"},
                                                       {"--answer-delay-ms", "-1"},
-                                                      {"--answer-delay-ms", "60001"}}) {
+                                                      {"--answer-delay-ms", "60001"},
+                                                      {"--password"},
+                                                      {"--password", ""}}) {
         Program bad = launch(arguments);
         ASSERT_GT(bad.pid, 0);
         EXPECT_EQ(waitForExit(bad.pid), 2) << arguments[0];
