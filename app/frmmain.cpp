@@ -5,6 +5,9 @@
 #include "app/statusstrip.h"
 #include "app/stockwindow.h"
 #include "browser/embeddedwb.h"
+#include "browser/requestfilter.h"
+#include "browser/sitepolicy.h"
+#include "browser/webpage.h"
 #include "diagnostics/logging.h"
 #include "formauto/fieldlister.h"
 #include "formauto/fieldsetter.h"
@@ -93,6 +96,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
 
     EmbeddedWB1 = new TEmbeddedWB(this);
     EmbeddedWB1->setObjectName(QStringLiteral("EmbeddedWB1"));
+    ConfineBrowser();
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -110,6 +114,20 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     Bind(Button2, &TForm1::Button2Click);
     Bind(BtnGoDeleteAll, &TForm1::BtnGoDeleteAllClick);
     Bind(BtnGoDeleteOne, &TForm1::BtnGoDeleteOneClick);
+
+    // What the browser refused is said on the status line and kept in its
+    // tooltip.
+    TRequestFilter *filter = EmbeddedWB1->RequestFilter();
+    connect(filter, &TRequestFilter::refused, StatusStrip,
+            [this, filter] { StatusStrip->SetRefused(filter->Refused(), filter->RefusedHosts()); });
+    connect(EmbeddedWB1->Page(), &TWebPage::navigationRefused, StatusStrip,
+            [this](const QUrl &url) {
+                StatusStrip->Say(
+                    QStringLiteral("Navigation refusée : le navigateur ne quitte pas le site "
+                                   "(vers ") +
+                    url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo).left(200) +
+                    QLatin1Char(')'));
+            });
 
     workflows_ = std::make_unique<TAdWorkflows>(*EmbeddedWB1, FoundFormIndex, FoundElementIndex);
     workflows_->SetReport(StatusStrip);
@@ -240,6 +258,13 @@ void TForm1::LayOut()
     StatusStrip->setGeometry(stripLeft, 7, std::max(0, free - stripLeft), 21);
     EmbeddedWB1->setGeometry(0, 0, w, h - kPanelHeight);
     Memo1->setGeometry(RightAnchored(744, 0, 233, 543, w).adjusted(0, 0, 0, h - kDesignHeight));
+}
+
+void TForm1::ConfineBrowser()
+{
+    EmbeddedWB1->ConfineTo(TSitePolicy(
+        QString::fromLatin1(adtables::SiteHost.data(), qsizetype(adtables::SiteHost.size())),
+        TAdvertiserProfile::Load().Hosts()));
 }
 
 void TForm1::ShowStock()

@@ -75,6 +75,9 @@ public:
     // The site account's password the deletions send.
     TAccountPassword &Account() { return *account_; }
 
+    // Confines the browser to the site's hosts and those the profile adds.
+    void ConfineBrowser();
+
     // The stock window, shown; a stock file is asked for when none is open.
     void ShowStock();
     // The stock window with this file open; an empty path asks for one.

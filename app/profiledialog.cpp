@@ -61,6 +61,12 @@ TProfileDialog::TProfileDialog(TAccountPassword &account, QWidget *parent)
     FillDepartments();
     zipCode_ = AddLine("EdProfileZipCode", QStringLiteral("&Code postal"),
                        QStringLiteral("codepostal"), profile_.ZipCode);
+    hosts_ = AddLine("EdProfileHosts", QStringLiteral("Autres &hôtes autorisés"),
+                     QStringLiteral("hotes"), profile_.AddedHosts);
+    hosts_->setPlaceholderText(QStringLiteral("aucun : le site seul"));
+    hosts_->setToolTip(QStringLiteral("Le navigateur ne charge que les pages et les fichiers du "
+                                      "site ; ajoutez ici, séparés par des espaces, les hôtes "
+                                      "d'où le site tire ses images."));
 
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("EdAccountPassword"));
@@ -137,6 +143,7 @@ TAdvertiserProfile TProfileDialog::Profile() const
     profile.Region = region_->currentData().toString();
     profile.Department = department_->currentData().toString();
     profile.ZipCode = zipCode_->text().trimmed();
+    profile.AddedHosts = hosts_->text().trimmed();
     return profile;
 }
 

@@ -49,6 +49,7 @@ private:
     QComboBox *region_ = nullptr;
     QComboBox *department_ = nullptr;
     QLineEdit *zipCode_ = nullptr;
+    QLineEdit *hosts_ = nullptr;
     // Under each field, by the profile's key for it: what is wrong.
     QMap<QString, QLabel *> problems_;
     class QFormLayout *form_ = nullptr;

@@ -81,6 +81,30 @@ void TStatusStrip::Notice(const QString &Text)
         Show({Text, {}, 0, 0});
 }
 
+void TStatusStrip::Say(const QString &Text)
+{
+    if (runs_.empty())
+        Show({Text, {}, 0, 0});
+    else
+        Progress(Text);
+}
+
+void TStatusStrip::SetRefused(int Count, const QStringList &Hosts)
+{
+    refused_ = Count;
+    refusedHosts_ = Hosts;
+    Show(shown_);
+}
+
+QString TStatusStrip::RefusedText() const
+{
+    if (refused_ == 0)
+        return {};
+    return QStringLiteral("\nRequêtes hors du site refusées depuis le lancement : %1 (%2)")
+        .arg(refused_)
+        .arg(refusedHosts_.join(QStringLiteral(", ")));
+}
+
 QString TStatusStrip::Details() const
 {
     return shown_.Details.join(QLatin1Char('\n'));
@@ -93,7 +117,9 @@ void TStatusStrip::Show(const TRun &run)
     shown_ = run;
     bar_->setRange(0, std::max(run.Total, 1));
     bar_->setValue(run.Total > 0 ? std::min(run.Done, run.Total) : 0);
-    line_->setToolTip(run.Details.isEmpty() ? run.Text : run.Text + QLatin1Char('\n') + Details());
+    line_->setToolTip(
+        (run.Details.isEmpty() ? run.Text : run.Text + QLatin1Char('\n') + Details()) +
+        RefusedText());
     // Screen readers read the line's name: the whole of it, not what fits.
     line_->setAccessibleName(run.Text);
     ShowText();

@@ -34,6 +34,12 @@ public:
     // Something seen while no workflow runs (the user validated an ad on
     // the page, a report was written); a running workflow's line stays.
     void Notice(const QString &Text);
+    // Something the user must see now (the browser refused to leave the
+    // site): the running workflow's line, or the line.
+    void Say(const QString &Text);
+    // The requests to other hosts the browser refused in this run, said in
+    // the line's tooltip.
+    void SetRefused(int Count, const QStringList &Hosts);
 
     // The whole line shown, and its parts.
     QString Text() const { return shown_.Text; }
@@ -52,7 +58,11 @@ private:
     void Show(const TRun &run);
     void ShowText();
 
+    QString RefusedText() const;
+
     std::vector<TRun> runs_;
+    int refused_ = 0;
+    QStringList refusedHosts_;
     TRun shown_;
     QProgressBar *bar_ = nullptr;
     QLabel *line_ = nullptr;

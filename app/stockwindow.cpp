@@ -544,7 +544,10 @@ void TStockWindow::ExportReport()
 void TStockWindow::EditProfile()
 {
     TProfileDialog dialog(form_.Account(), this);
-    if (dialog.exec() == QDialog::Accepted && !dialog.PasswordNote().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    form_.ConfineBrowser();
+    if (!dialog.PasswordNote().isEmpty())
         form_.StatusStrip->Notice(QStringLiteral("Profil enregistré ; ") + dialog.PasswordNote());
 }
 

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,11 +23,40 @@ void WriteSignal(int)
 
 } // namespace
 
-void TApplication::PrepareEnvironment()
+QByteArray TApplication::EngineFlags(const QByteArray &given, bool jitless)
+{
+    // The engine takes its flags from this variable, split at blanks, so a
+    // flag's value holds none: two V8 flags cannot share the one --js-flags,
+    // and a second --js-flags would replace the first. Without the JIT, the
+    // user's own --js-flags is left aside, and said so.
+    QList<QByteArray> flags;
+    for (const QByteArray &flag : given.split(' ')) {
+        if (flag.isEmpty())
+            continue;
+        if (jitless && flag.startsWith("--js-flags=")) {
+            if (flag != "--js-flags=--jitless")
+                std::fprintf(stderr,
+                             "nvk: QTWEBENGINE_CHROMIUM_FLAGS: %s left aside, the engine runs "
+                             "with --js-flags=--jitless\n",
+                             flag.constData());
+            continue;
+        }
+        flags.append(flag);
+    }
+    if (jitless)
+        flags.append("--js-flags=--jitless");
+    return flags.join(' ');
+}
+
+void TApplication::PrepareEnvironment(bool jitless)
 {
     // The engine's sandbox refuses to run as root.
     if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Without the JIT (and so without WebAssembly), V8 has far less that a
+    // page can turn against an engine without security updates.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            EngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), jitless));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

@@ -10,9 +10,13 @@ class TApplication : public QApplication {
     Q_OBJECT
 
 public:
-    // Prepares the process for Qt WebEngine (sandbox when root, shared GL
-    // contexts); call before the constructor.
-    static void PrepareEnvironment();
+    // Prepares the process for Qt WebEngine (sandbox when root, the JIT
+    // off, shared GL contexts); call before the constructor. The JIT stays
+    // on only for the benchmark that measures what it costs to have it off.
+    static void PrepareEnvironment(bool jitless = true);
+    // The engine's flags: those given (QTWEBENGINE_CHROMIUM_FLAGS) with the
+    // tool's V8 flags merged in.
+    static QByteArray EngineFlags(const QByteArray &given, bool jitless);
 
     TApplication(int &argc, char **argv);
 

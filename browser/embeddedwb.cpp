@@ -1,6 +1,8 @@
 #include "browser/embeddedwb.h"
 
 #include "browser/browserautomation.h"
+#include "browser/enginecompat.h"
+#include "browser/requestfilter.h"
 
 #include "automation/errors.h"
 #include "automation/latebound.h"
@@ -8,6 +10,7 @@
 #include "browser/pagebridge.h"
 #include "browser/webpage.h"
 #include "diagnostics/logging.h"
+#include "journal/journal.h"
 #include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
 #include "waits/tickclock.h"
@@ -17,7 +20,11 @@
 #include <QKeyEvent>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -44,6 +51,41 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent) : QWidget(parent)
     // The window never shows a page's icon; fetching and decoding it would
     // keep the page busy just as the tool starts working on a new page.
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    // The engine gets no security updates (see the README's Security): what
+    // the site's pages do not need is off, so that a page has less to use.
+    for (const QWebEngineSettings::WebAttribute off :
+         {QWebEngineSettings::WebGLEnabled, QWebEngineSettings::Accelerated2dCanvasEnabled,
+          QWebEngineSettings::PluginsEnabled, QWebEngineSettings::PdfViewerEnabled,
+          QWebEngineSettings::ScreenCaptureEnabled,
+          QWebEngineSettings::JavascriptCanAccessClipboard, QWebEngineSettings::JavascriptCanPaste,
+          QWebEngineSettings::FullScreenSupportEnabled,
+          QWebEngineSettings::LocalContentCanAccessRemoteUrls,
+          QWebEngineSettings::LocalContentCanAccessFileUrls,
+          QWebEngineSettings::AllowRunningInsecureContent,
+          QWebEngineSettings::AllowGeolocationOnInsecureOrigins,
+          QWebEngineSettings::AllowWindowActivationFromJavaScript,
+          QWebEngineSettings::HyperlinkAuditingEnabled, QWebEngineSettings::DnsPrefetchEnabled,
+          QWebEngineSettings::NavigateOnDropEnabled})
+        settings->setAttribute(off, false);
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+    enginecompat::DenyPermissions(page_);
+    connect(page_, &QWebEnginePage::fileSystemAccessRequested, page_,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(page_, &QWebEnginePage::registerProtocolHandlerRequested, page_,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(page_, &QWebEnginePage::fullScreenRequested, page_,
+            [](QWebEngineFullScreenRequest request) { request.reject(); });
+    // No download is kept: the tool downloads nothing, and a page that
+    // starts one is refused, with a line in the journal.
+    connect(profile_, &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest *download) {
+                Journal().RefusedDownload(download->url());
+                download->cancel();
+            });
+    filter_ = new TRequestFilter(this);
+    profile_->setUrlRequestInterceptor(filter_);
+    connect(page_, &TWebPage::navigationRefused, filter_, &TRequestFilter::NoteRefused);
     view_->setPage(page_);
 
     auto *layout = new QVBoxLayout(this);
@@ -71,6 +113,12 @@ TEmbeddedWB::~TEmbeddedWB()
     bridge_ = nullptr;
     delete profile_;
     profile_ = nullptr;
+}
+
+void TEmbeddedWB::ConfineTo(const TSitePolicy &policy)
+{
+    filter_->SetPolicy(policy);
+    page_->SetPolicy(policy);
 }
 
 void TEmbeddedWB::Navigate(const QString &address)

@@ -12,6 +12,8 @@
 class QWebEngineProfile;
 class QWebEngineView;
 class TPageBridge;
+class TRequestFilter;
+class TSitePolicy;
 class TWebPage;
 
 // Dispatch identifiers of the browser properties the tool reads.
@@ -41,6 +43,12 @@ class TEmbeddedWB : public QWidget {
 public:
     explicit TEmbeddedWB(QWidget *parent = nullptr);
     ~TEmbeddedWB() override;
+
+    // Confines the engine to the site: its pages, their resources and
+    // frames load from the policy's hosts alone (see TSitePolicy). Until
+    // then nothing is confined.
+    void ConfineTo(const TSitePolicy &policy);
+    TRequestFilter *RequestFilter() const { return filter_; }
 
     void Navigate(const QString &address);
     // False when the wait timed out or was cancelled; 0 is no time limit.
@@ -72,4 +80,5 @@ private:
     QWebEngineView *view_ = nullptr;
     TWebPage *page_ = nullptr;
     TPageBridge *bridge_ = nullptr;
+    TRequestFilter *filter_ = nullptr;
 };

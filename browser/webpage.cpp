@@ -47,6 +47,11 @@ bool TWebPage::acceptNavigationRequest(const QUrl &url, NavigationType type, boo
 {
     TPageBridge::TEngineCallbackGuard guard(bridge_);
     try {
+        if (isMainFrame && !policy_.AllowsNavigation(url)) {
+            qCDebug(lcBrowser) << "navigation refused:" << url.toString();
+            emit navigationRefused(url);
+            return false;
+        }
         const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
         // A page that starts a navigation itself (a submit clicked, a link
         // followed) leaves its complete state as soon as the engine takes

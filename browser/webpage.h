@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/sitepolicy.h"
+
 #include <QStringList>
 #include <QWebEnginePage>
 
@@ -17,6 +19,8 @@ public:
     TWebPage(QWebEngineProfile *profile, QObject *parent);
 
     void SetBridge(TPageBridge *bridge) { bridge_ = bridge; }
+    // Where the main frame may go; see TSitePolicy.
+    void SetPolicy(const TSitePolicy &policy) { policy_ = policy; }
 
     // While a workflow runs, a page that asks for the file chooser gets no
     // file and no dialog: the keys the tool types give the page the user
@@ -27,6 +31,9 @@ public:
     TFileDialog FileDialog;
 
 signals:
+    // The main frame was to go to an address outside the site (a link, a
+    // script, a redirect) and stays where it is.
+    void navigationRefused(const QUrl &url);
     // Every console message of the page's own scripts, for whoever watches
     // (tests fail on page errors); the user never sees them.
     void consoleMessage(int level, const QString &message, int lineNumber, const QString &sourceId);
@@ -45,4 +52,5 @@ protected:
 
 private:
     TPageBridge *bridge_ = nullptr;
+    TSitePolicy policy_;
 };

@@ -157,6 +157,18 @@ void TJournal::StockState(const QString &stockFile, const QString &reference, co
     Write("stock", std::move(fields), true);
 }
 
+void TJournal::RefusedHost(const QString &host, const QUrl &example)
+{
+    Write("refused-host",
+          {{"host", host}, {"address", example.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)}},
+          true);
+}
+
+void TJournal::RefusedDownload(const QUrl &address)
+{
+    Write("refused-download", {{"address", address.toString(QUrl::RemoveUserInfo)}}, true);
+}
+
 void TJournal::ErrorShown(const QString &text)
 {
     Write("error", {{"text", text}});

@@ -74,6 +74,11 @@ public:
     void StockState(const QString &stockFile, const QString &reference, const QString &state,
                     const QString &detail);
     void ErrorShown(const QString &text);
+    // The engine refused to go to a host outside the site (the first
+    // request for it), or refused a download. Written whether a workflow
+    // runs or not: a page asks whenever it likes.
+    void RefusedHost(const QString &host, const QUrl &example);
+    void RefusedDownload(const QUrl &address);
 
 private:
     struct TRun {

@@ -137,6 +137,8 @@ std::string AdFormPage::render(const AdFormView &view)
                                                                       : "form";
     values["upload_button"] = onChange ? "Terminer" : "Envoyer la photo";
     values["search_trap"] = view.searchTrap ? " data-trap" : "";
+    values["foreign"] =
+        view.foreignContent ? PageTemplate::render("foreign.html", {}) : std::string();
     values["banner"] = view.bannerKind.empty()
                            ? std::string()
                            : PageTemplate::render("banner.html", {{"kind", view.bannerKind},

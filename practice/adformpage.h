@@ -29,6 +29,11 @@ struct AdFormView {
     // file field out of sight, which sends what it holds at once: a site
     // that steals the keys typed into it.
     bool searchTrap = false;
+    // The page also carries what classifieds pages carry from elsewhere
+    // (an advertiser's script, a tracker's image, a style sheet, a frame),
+    // and asks for what a hostile page asks (a window, a download, the
+    // camera, the location, a link to another host).
+    bool foreignContent = false;
 };
 
 // Builds the ad-submission page from site/form.html and the lists of

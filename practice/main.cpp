@@ -1,7 +1,8 @@
 // nvk-practice-site: serves the practice site until SIGINT or SIGTERM.
 //
 //   nvk-practice-site [--port N] [--records FILE] [--photo-upload form|script|change]
-//                     [--answer-delay-ms N] [--search-trap] [--password TEXT]
+//                     [--answer-delay-ms N] [--search-trap] [--foreign-content]
+//                     [--password TEXT]
 //
 // Prints "port N" on its own line once the site accepts connections, so
 // that a launcher can start it on port 0 and read the port it got.
@@ -20,7 +21,7 @@ int usage()
 {
     std::cerr << "usage: nvk-practice-site [--port N] [--records FILE] [--photo-upload "
                  "form|script|change]"
-                 " [--answer-delay-ms N] [--search-trap] [--password TEXT]\n";
+                 " [--answer-delay-ms N] [--search-trap] [--foreign-content] [--password TEXT]\n";
     return 2;
 }
 
@@ -48,6 +49,8 @@ int main(int argc, char **argv)
         }
         if (arg == "--search-trap") {
             options.searchTrap = true;
+        } else if (arg == "--foreign-content") {
+            options.foreignContent = true;
         } else if (arg == "--password" && i + 1 < argc && argv[i + 1][0] != '\0') {
             options.password = argv[++i];
         } else if (arg == "--records" && i + 1 < argc) {

@@ -38,6 +38,7 @@ struct PracticeSite::Impl {
     {
         submission.setPhotoUpload(options.photoUpload);
         submission.setSearchTrap(options.searchTrap);
+        submission.setForeignContent(options.foreignContent);
         answerDelayMs = options.answerDelayMs;
     }
 
@@ -207,6 +208,17 @@ Reply PracticeSite::Impl::route(const httplib::Request &request, const std::stri
         return submission.photo(rest.substr(0, slash),
                                 slash == std::string::npos ? "" : rest.substr(slash + 1));
     }
+    if (path == "/ai/export.csv" && !post) {
+        // The account's ads as a file to save: a download the site offers.
+        Reply reply;
+        reply.contentType = "text/csv; charset=utf-8";
+        reply.attachment = "annonces.csv";
+        for (const Ad &ad : ads.published()) {
+            reply.body += ad.id + ';' + ad.title + "\r\n";
+        }
+        reply.event = QJsonObject{{"event", "export"}};
+        return reply;
+    }
     if (path.starts_with("/static/") && !post) {
         return StaticFiles::serve(path);
     }
@@ -288,6 +300,10 @@ void PracticeSite::Impl::send(const httplib::Request &request, httplib::Response
     // Every page reflects the site's state at the moment, so the browser
     // must not show a kept copy when the tool opens an address again.
     response.set_header("Cache-Control", "no-store");
+    if (!reply.attachment.empty()) {
+        response.set_header("Content-Disposition",
+                            "attachment; filename=\"" + reply.attachment + "\"");
+    }
     if (reply.status == 405) {
         response.set_header("Allow", "GET, HEAD, POST");
     }
@@ -368,6 +384,11 @@ const PracticeSite::Options &PracticeSite::options() const
 void PracticeSite::setPhotoUpload(PhotoUpload upload)
 {
     d->submission.setPhotoUpload(upload);
+}
+
+void PracticeSite::setForeignContent(bool foreign)
+{
+    d->submission.setForeignContent(foreign);
 }
 
 void PracticeSite::setAnswerDelay(int milliseconds)

@@ -29,9 +29,10 @@ public:
         std::size_t photoMaxBytes = 5 * 1024 * 1024;    // larger photos are refused
         std::size_t requestMaxBytes = 16 * 1024 * 1024; // larger bodies are not read
         PhotoUpload photoUpload = PhotoUpload::Form;
-        int answerDelayMs = 0;   // every HTML answer is held this long
-        bool searchTrap = false; // the form's search box steals keys (AdFormView)
-        std::string password;    // the account's; empty: the one of site/ads.json
+        int answerDelayMs = 0;       // every HTML answer is held this long
+        bool searchTrap = false;     // the form's search box steals keys (AdFormView)
+        bool foreignContent = false; // the form pulls from and goes to other hosts (AdFormView)
+        std::string password;        // the account's; empty: the one of site/ads.json
     };
 
     PracticeSite();
@@ -57,6 +58,10 @@ public:
 
     // Changes how the form pages served from now on send photos.
     void setPhotoUpload(PhotoUpload upload);
+
+    // Whether the form pages served from now on pull from and go to other
+    // hosts (AdFormView::foreignContent).
+    void setForeignContent(bool foreign);
 
     // Holds every HTML answer given from now on this long, as a site under
     // load does; 0 answers at once.

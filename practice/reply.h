@@ -18,6 +18,8 @@ struct Reply {
     std::string contentType = "text/html; charset=utf-8";
     std::string body;
     QJsonObject event;
+    // A file to save rather than show, under this name; empty for a page.
+    std::string attachment;
 
     // A page of the site: the content fragment inside the common layout.
     static Reply page(int status, std::string_view title, const std::string &content,

@@ -98,6 +98,7 @@ AdFormView SubmissionPages::newView(const std::string &ca) const
     view.photoMaxBytes = photoMaxBytes_;
     view.photoUpload = photoUpload_;
     view.searchTrap = searchTrap_;
+    view.foreignContent = foreignContent_;
     return view;
 }
 

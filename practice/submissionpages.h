@@ -28,6 +28,8 @@ public:
     void setPhotoUpload(PhotoUpload upload) { photoUpload_ = upload; }
     // Whether they carry the search box that steals keys (AdFormView).
     void setSearchTrap(bool trap) { searchTrap_ = trap; }
+    // Whether they pull from and go to other hosts (AdFormView).
+    void setForeignContent(bool foreign) { foreignContent_ = foreign; }
 
 private:
     // A form posted to the site: its text fields, and the view of the form
@@ -53,6 +55,7 @@ private:
     std::size_t photoMaxBytes_;
     std::atomic<PhotoUpload> photoUpload_ = PhotoUpload::Form;
     std::atomic<bool> searchTrap_ = false;
+    std::atomic<bool> foreignContent_ = false;
 };
 
 } // namespace practice

@@ -20,10 +20,16 @@ constexpr TKey kKeys[] = {
     {&TAdvertiserProfile::Name, "nom"},           {&TAdvertiserProfile::Siren, "siren"},
     {&TAdvertiserProfile::Email, "email"},        {&TAdvertiserProfile::Phone, "telephone"},
     {&TAdvertiserProfile::Region, "region"},      {&TAdvertiserProfile::Department, "departement"},
-    {&TAdvertiserProfile::ZipCode, "codepostal"},
+    {&TAdvertiserProfile::ZipCode, "codepostal"}, {&TAdvertiserProfile::AddedHosts, "hotes"},
 };
 
 } // namespace
+
+QStringList TAdvertiserProfile::Hosts() const
+{
+    static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
+    return AddedHosts.split(separators, Qt::SkipEmptyParts);
+}
 
 QString TAdvertiserProfile::DefaultPath()
 {

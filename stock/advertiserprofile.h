@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 class TSiteLists;
 
@@ -17,6 +18,12 @@ struct TAdvertiserProfile {
     QString Region = QStringLiteral("17");
     QString Department = QStringLiteral("59");
     QString ZipCode = QStringLiteral("59830");
+    // Hosts besides the site's own that the browser may load from (a site
+    // whose images come from another domain), separated by blanks or
+    // commas.
+    QString AddedHosts;
+
+    QStringList Hosts() const;
 
     static QString DefaultPath();
     static TAdvertiserProfile Load(const QString &path = DefaultPath());

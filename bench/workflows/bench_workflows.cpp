@@ -5,7 +5,8 @@
 // page's and the engine's work, from the request's send to its answer), and
 // the CPU time the tool's main thread used in each. Runs headless unless
 // QT_QPA_PLATFORM says otherwise; photos are placed in a temporary data
-// folder.
+// folder. The engine runs without its JIT, as the tool runs it; with --jit,
+// with it, to tell what having it off costs.
 #include "app/frmmain.h"
 #include "app/tapplication.h"
 #include "keys/keyplatform.h"
@@ -76,7 +77,8 @@ int main(int argc, char **argv)
     for (const char *name : {"V1269038-01.jpg", "V1269038-02.jpg", "V1269038-03.jpg"})
         QFile::copy(QString(NVK_PRACTICE_PHOTOS_DIR) + "/" + name, images + "/" + name);
 
-    TApplication::PrepareEnvironment();
+    const bool jit = argc > 1 && QByteArray(argv[argc - 1]) == "--jit";
+    TApplication::PrepareEnvironment(!jit);
     TApplication app(argc, argv);
     {
         TQtKeyPlatform keyboard;
@@ -86,7 +88,8 @@ int main(int argc, char **argv)
         form.activateWindow();
         if (!QTest::qWaitForWindowActive(&form))
             return 1;
-        std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+        std::printf("platform: %s, JavaScript %s\n", qPrintable(QGuiApplication::platformName()),
+                    jit ? "with its JIT" : "without its JIT");
         // The ad form filled with the fixed ad, both passes, after its page
         // wait: the own time is the filling.
         Report("AddVO", [&] { form.AddVO(); });

@@ -1,5 +1,6 @@
 #include "app/errordisplay.h"
 #include "app/frmmain.h"
+#include "app/tapplication.h"
 #include "browser/embeddedwb.h"
 #include "tests/support/testutil.h"
 #include "waits/messagepump.h"
@@ -108,4 +109,31 @@ TEST(CommandLineTest, AnswersHelpAndVersionWithoutADisplayAndRefusesTheRest)
             EXPECT_TRUE(out.isEmpty()) << out.toStdString();
         EXPECT_EQ(err.toStdString(), c.err);
     }
+}
+
+// The engine's flags: the tool's V8 flag merged with those given, which stay
+// as they are, but for a V8 flag of the user's own, which the variable
+// cannot carry beside the tool's.
+TEST(EngineFlagsTest, TheJitGoesOffBesideTheFlagsGiven)
+{
+    testing::internal::CaptureStderr();
+    const struct {
+        const char *given;
+        bool jitless;
+        const char *flags;
+    } rows[] = {
+        {"", true, "--js-flags=--jitless"},
+        {"--proxy-server=http://127.0.0.1:9", true,
+         "--proxy-server=http://127.0.0.1:9 --js-flags=--jitless"},
+        {"  --a   --b ", true, "--a --b --js-flags=--jitless"},
+        {"--js-flags=--expose-gc --a", true, "--a --js-flags=--jitless"},
+        {"--js-flags=--jitless", true, "--js-flags=--jitless"},
+        {"--a --js-flags=--expose-gc", false, "--a --js-flags=--expose-gc"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(TApplication::EngineFlags(row.given, row.jitless), QByteArray(row.flags))
+            << row.given;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "nvk: QTWEBENGINE_CHROMIUM_FLAGS: --js-flags=--expose-gc left aside, the engine "
+              "runs with --js-flags=--jitless\n");
 }

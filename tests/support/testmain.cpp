@@ -59,6 +59,7 @@ bool IsEngineNoise(const QString &message)
         QStringLiteral("Sandboxing disabled by user"),
         QStringLiteral("GL Type:"),
         QStringLiteral("This plugin does not support propagateSizeHints()"),
+        QStringLiteral("This plugin does not support raise()"),
     };
     for (const QString &n : noise) {
         if (message.contains(n))
@@ -117,6 +118,12 @@ int main(int argc, char **argv)
     // Typed photo paths resolve under the data folder: the tests' own.
     QTemporaryDir dataDir;
     qputenv("XDG_DATA_HOME", dataDir.path().toLocal8Bit());
+    // The profile, the stock's states, the last stock opened: the tests'
+    // own, never the user's.
+    QTemporaryDir configDir;
+    qputenv("XDG_CONFIG_HOME", configDir.path().toLocal8Bit());
+    QTemporaryDir stateDir;
+    qputenv("XDG_STATE_HOME", stateDir.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");

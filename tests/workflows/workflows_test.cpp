@@ -1,3 +1,7 @@
+#include "app/statusstrip.h"
+#include "app/stockmodel.h"
+#include "app/stockwindow.h"
+#include "journal/journal.h"
 #include "practice/practicesite.h"
 #include "tests/support/workflowtest.h"
 #include "waits/messagepump.h"
@@ -10,9 +14,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -288,4 +296,130 @@ TEST_F(WorkflowsTest, ASiteThatRefusesConnectionsEndsEachWaitAndTheWorkflowGoesO
     elapsed.restart();
     Click(form->Button2);
     EXPECT_TRUE(form->Memo1->isVisible());
+}
+
+// A page that pulls a script, an image, a style sheet and a frame from other
+// hosts, opens a window, starts a download, asks for the camera and the
+// location: nothing of it leaves for any host but the site's (the site, as
+// the browser's proxy, sees every request that leaves), GO still posts its
+// four photos, the refusals are in the journal and the status line's
+// tooltip, and a link to another host leaves the page where it is.
+TEST_F(WorkflowsTest, TheBrowserGoesNowhereButTheSitesHostsAndGoStillPostsItsPhotos)
+{
+    // A blocked resource is the page's console error.
+    testutil::ExpectWarning("ERR_BLOCKED_BY_CLIENT");
+    QTemporaryDir state;
+    Journal().Open(state.path() + "/journal.jsonl");
+    testutil::PracticeSite().setForeignContent(true);
+    const size_t mark = Mark();
+    Click(form->Button1);
+    testutil::PracticeSite().setForeignContent(false);
+
+    EXPECT_EQ(RecordsSince(mark, "upload").size(), 4u);
+    const std::vector<QJsonObject> all = testutil::PracticeSite().records();
+    for (size_t i = mark; i < all.size(); ++i)
+        EXPECT_EQ(all[i].value("host").toString(), "annonces.nvk.test")
+            << all[i].value("target").toString().toStdString();
+    TEmbeddedWB &browser = *form->EmbeddedWB1;
+    ASSERT_TRUE(testutil::WaitUntil(
+        [&] { return testutil::RunInPage(browser, "foreignAnswers.length") == "3"; }));
+    EXPECT_EQ(testutil::RunInPage(browser, "foreignAnswers.sort().join(' ')"),
+              "camera:unavailable location:1 window:none");
+
+    // A link to another host, followed: the page stays and the line says
+    // where it was to go.
+    const QString address = testutil::RunInPage(browser, "location.href");
+    testutil::RunInPage(browser, "document.getElementById('away').click(); 0");
+    ASSERT_TRUE(testutil::WaitUntil(
+        [&] { return form->StatusStrip->Text().contains("Navigation refusée"); }));
+    EXPECT_TRUE(form->StatusStrip->Text().contains("http://ailleurs.test/offre"));
+    EXPECT_EQ(testutil::RunInPage(browser, "location.href"), address);
+
+    QFile journal(state.path() + "/journal.jsonl");
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    QStringList hosts;
+    QStringList downloads;
+    for (const QByteArray &line : journal.readAll().split('\n')) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        if (entry.value("event") == "refused-host")
+            hosts.append(entry.value("host").toString());
+        if (entry.value("event") == "refused-download")
+            downloads.append(entry.value("address").toString());
+    }
+    hosts.sort();
+    EXPECT_EQ(hosts, QStringList({"ailleurs.test", "cadres.ailleurs.test", "images.ailleurs.test",
+                                  "pub.ailleurs.test"}));
+    // Each form page the photos bring starts its download again.
+    EXPECT_FALSE(downloads.isEmpty());
+    EXPECT_EQ(downloads.filter("http://annonces.nvk.test/ai/export.csv").size(), downloads.size());
+    Journal().Close();
+    auto *line = form->StatusStrip->findChild<QLabel *>("LblStatus");
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->toolTip().contains("Requêtes hors du site refusées depuis le lancement"))
+        << line->toolTip().toStdString();
+}
+
+// The engine runs without its JIT, the flags the launcher gives (here the
+// proxy) kept beside: a page's WebAssembly does not compile.
+TEST_F(WorkflowsTest, TheEngineRunsWithoutItsJitWhateverFlagsItIsGiven)
+{
+    EXPECT_TRUE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--proxy-server="));
+    TEmbeddedWB &browser = *form->EmbeddedWB1;
+    browser.Navigate("http://annonces.nvk.test/");
+    ASSERT_TRUE(testutil::WaitUntil([&] { return browser.ReadyState() == 4 && !browser.Busy(); }));
+    EXPECT_EQ(testutil::RunInPage(browser, "(() => { try { new WebAssembly.Module(new Uint8Array("
+                                           "[0, 97, 115, 109, 1, 0, 0, 0])); return 'compiled'; }"
+                                           " catch (e) { return 'refused'; } })()"),
+              "refused");
+}
+
+// A car of the dealer's stock left for the user to validate: the form
+// filled with the car's and the advertiser's values and its photos sent, the
+// car « prêt à valider » until the user sends the form on the page, then
+// « validé »; « Suivant » prepares the next car.
+TEST_F(WorkflowsTest, APreparedCarIsValidatedWhenTheUserSendsItsFormAndSuivantMovesOn)
+{
+    QTemporaryDir folder;
+    const QString stock = folder.path() + "/stock.csv";
+    for (const char *car : {"VO-1", "VO-2"}) {
+        QDir().mkpath(folder.path() + "/photos/" + car);
+        ASSERT_TRUE(QFile::copy(QString(NVK_PRACTICE_PHOTOS_DIR "/V1269038-01.jpg"),
+                                folder.path() + "/photos/" + car + "/1.jpg"));
+    }
+    QFile file(stock);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ref;titre;description;prix;carburant;boite\n"
+               "VO-1;Clio;Belle;9990;Diesel;Manuelle\n"
+               "VO-2;308;Propre;12500;Essence;Automatique\n");
+    file.close();
+    form->OpenStock(stock);
+    TStockWindow &window = *form->StockWindow();
+    ASSERT_EQ(window.Model().rowCount(), 2);
+    const size_t mark = Mark();
+    window.findChild<QTableView *>("TblStock")->selectAll();
+    Click(window.BtnPrepare);
+    EXPECT_EQ(window.Model().StateText(0), "prêt à valider");
+    EXPECT_EQ(window.Model().StateText(1), "à préparer");
+    EXPECT_TRUE(form->StatusStrip->Text().startsWith(
+        "VO-1 prêt à valider : 1 photo sur 1 prise par la page"))
+        << form->StatusStrip->Text().toStdString();
+    EXPECT_TRUE(RecordsSince(mark, "submit").empty());
+
+    // The user checks the ad and sends it with the page's own button.
+    TEmbeddedWB &browser = *form->EmbeddedWB1;
+    testutil::RunInPage(browser, "document.forms[0].validate.click(); 0");
+    ASSERT_TRUE(
+        testutil::WaitUntil([&] { return window.Model().StateText(0).startsWith("validé le "); }));
+    const std::vector<QJsonObject> submitted = RecordsSince(mark, "submit");
+    ASSERT_EQ(submitted.size(), 1u);
+    const QJsonObject fields = submitted[0].value("fields").toObject();
+    EXPECT_EQ(fields.value("custom_ref").toString(), "VO-1");
+    EXPECT_EQ(fields.value("fuel").toString(), "2");
+    EXPECT_EQ(fields.value("gearbox").toString(), "1");
+    EXPECT_EQ(fields.value("name").toString(), "Tessaro Groupe");
+    EXPECT_EQ(submitted[0].value("photos").toArray().size(), 1);
+
+    Click(window.BtnNext);
+    EXPECT_EQ(window.Model().StateText(1), "prêt à valider");
+    EXPECT_TRUE(form->StatusStrip->Text().startsWith("VO-2 prêt à valider"));
 }
