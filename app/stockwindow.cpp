@@ -4,6 +4,7 @@
 #include "app/profiledialog.h"
 #include "app/statusstrip.h"
 #include "app/stockmodel.h"
+#include "app/stockrun.h"
 #include "app/thumbnailloader.h"
 #include "browser/embeddedwb.h"
 #include "browser/pagebridge.h"
@@ -13,8 +14,6 @@
 #include "stock/stockfile.h"
 #include "stock/stockreport.h"
 #include "waits/quitwatcher.h"
-#include "workflows/adworkflows.h"
-#include "workflows/carpreparation.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -50,11 +49,6 @@ QString FileDialogFilter()
     return QStringLiteral("Fichiers CSV (*.csv *.txt);;Tous les fichiers (*)");
 }
 
-bool SameAddress(const QUrl &a, const QUrl &b)
-{
-    return a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
-}
-
 // The row of the car whose row starts at that line of the file.
 int RowOfLine(const TStock &stock, int line)
 {
@@ -82,6 +76,7 @@ TStockWindow::TStockWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(for
     proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
     proxy_->setFilterKeyColumn(-1);
     thumbnails_ = new TThumbnailLoader(this);
+    run_ = new TStockRun(form_, *this);
     connect(thumbnails_, &TThumbnailLoader::loaded, model_, &TStockModel::SetThumbnail);
 
     const auto button = [this](const char *name, const QString &caption) {
@@ -152,13 +147,12 @@ TStockWindow::TStockWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(for
     connect(profile, &QPushButton::clicked, this, &TStockWindow::EditProfile);
     connect(filter_, &QLineEdit::textChanged, proxy_, &QSortFilterProxyModel::setFilterFixedString);
     connect(BtnPrepare, &QPushButton::clicked, this, &TStockWindow::Prepare);
-    connect(BtnNext, &QPushButton::clicked, this, &TStockWindow::Next);
+    connect(BtnNext, &QPushButton::clicked, this,
+            [this] { run_->Next(!ChkValidateMyself->isChecked()); });
     connect(exportReport, &QPushButton::clicked, this, &TStockWindow::ExportReport);
-    connect(BtnDeleteSold, &QPushButton::clicked, this, &TStockWindow::DeleteSold);
+    connect(BtnDeleteSold, &QPushButton::clicked, this, [this] { run_->DeleteSold(); });
     connect(problems_, &QListWidget::itemActivated, this, &TStockWindow::OnProblemActivated);
     connect(problems_, &QListWidget::itemClicked, this, &TStockWindow::OnProblemActivated);
-    connect(&form_.EmbeddedWB1->Bridge()->LoadState(), &TLoadState::loadEnded, this,
-            &TStockWindow::OnLoadEnded);
     UpdateSummary();
 }
 
@@ -189,7 +183,7 @@ void TStockWindow::ChooseFile()
 bool TStockWindow::Open(const QString &path)
 {
     // The table's rows are what a running preparation works through.
-    if (preparing_) {
+    if (run_->Running()) {
         form_.StatusStrip->Notice(
             QStringLiteral("Une préparation est en cours : le stock reste ouvert"));
         return false;
@@ -197,8 +191,7 @@ bool TStockWindow::Open(const QString &path)
     QElapsedTimer time;
     time.start();
     const TStock stock = TStockFile::Read(path);
-    queue_.clear();
-    awaiting_ = -1;
+    run_->Forget();
     thumbnails_->Clear();
     model_->Reset(stock);
     problems_->clear();
@@ -304,119 +297,12 @@ void TStockWindow::OnProblemActivated(QListWidgetItem *item)
 
 void TStockWindow::Prepare()
 {
-    if (preparing_)
-        return;
-    const TStock &stock = model_->Stock();
     const QList<int> rows = SelectedRows();
-    queue_.clear();
-    int faulty = 0;
-    for (int row : rows) {
-        if (stock.Cars[row].Problems.isEmpty())
-            queue_.push_back(row);
-        else
-            ++faulty;
-    }
-    if (queue_.empty()) {
-        form_.StatusStrip->Notice(
-            rows.isEmpty() ? QStringLiteral("Sélectionnez les véhicules à préparer")
-                           : QStringLiteral("Aucun véhicule à préparer : ceux choisis ont des "
-                                            "erreurs dans le fichier"));
+    if (rows.isEmpty()) {
+        form_.StatusStrip->Notice(QStringLiteral("Sélectionnez les véhicules à préparer"));
         return;
     }
-    if (faulty > 0)
-        qCDebug(lcWorkflow) << "stock:" << faulty << "selected cars with errors left aside";
-    runDone_ = 0;
-    runTotal_ = int(queue_.size());
-    form_.RunWorkflow(QStringLiteral("Préparer"), BtnPrepare->objectName(),
-                      [this] { PrepareQueue(); });
-}
-
-void TStockWindow::Next()
-{
-    if (preparing_)
-        return;
-    if (queue_.empty()) {
-        form_.StatusStrip->Notice(
-            QStringLiteral("Plus aucun véhicule à préparer dans cette série"));
-        return;
-    }
-    form_.RunWorkflow(QStringLiteral("Suivant"), BtnNext->objectName(), [this] { PrepareQueue(); });
-}
-
-void TStockWindow::PrepareQueue()
-{
-    preparing_ = true;
-    awaiting_ = -1;
-    const TStock stock = model_->Stock();
-    const TAdvertiserProfile profile = TAdvertiserProfile::Load();
-    TCarPreparation preparation(form_.Workflows().FormSteps(), form_.StatusStrip);
-    const bool validate = !ChkValidateMyself->isChecked();
-    QStringList details;
-    int validated = 0;
-    int failed = 0;
-    try {
-        while (!queue_.empty()) {
-            const int row = queue_.front();
-            queue_.pop_front();
-            const TStockCar &car = stock.Cars[row];
-            form_.StatusStrip->Steps(runDone_, runTotal_);
-            model_->SetBusyRow(row);
-            const TCarOutcome outcome = preparation.Prepare(
-                car, profile, stock.Folder, validate,
-                QStringLiteral("Véhicule %1 sur %2").arg(runDone_ + 1).arg(runTotal_));
-            model_->SetBusyRow(-1);
-            ++runDone_;
-            details += outcome.Details;
-            const QString photos =
-                QStringLiteral("%1 photo%2 sur %3 prise%2 par la page")
-                    .arg(outcome.PhotosTaken)
-                    .arg(outcome.PhotosTaken > 1 ? QStringLiteral("s") : QString())
-                    .arg(outcome.Photos);
-            if (outcome.Kind == TCarOutcome::TKind::Error) {
-                SetState(row, TStockState::TKind::Error, outcome.Reason);
-                details.append(car.Reference + QStringLiteral(" : erreur : ") + outcome.Reason);
-                ++failed;
-                continue;
-            }
-            if (outcome.Kind == TCarOutcome::TKind::Validated) {
-                SetState(row, TStockState::TKind::Validated);
-                ++validated;
-                continue;
-            }
-            SetState(row, TStockState::TKind::ReadyToValidate);
-            awaiting_ = row;
-            awaitingAction_ = outcome.ActionUrl;
-            form_.StatusStrip->Steps(runDone_, runTotal_);
-            form_.StatusStrip->Outcome(
-                car.Reference + QStringLiteral(" prêt à valider : ") + photos +
-                    QStringLiteral(" ; vérifiez l'annonce puis validez-la sur la page") +
-                    (queue_.empty() ? QString()
-                                    : QStringLiteral(" (« Suivant » : véhicule suivant)")),
-                details);
-            preparing_ = false;
-            return;
-        }
-    } catch (...) {
-        // Stopped, closed or failed: the rest of the run is dropped.
-        queue_.clear();
-        model_->SetBusyRow(-1);
-        preparing_ = false;
-        throw;
-    }
-    preparing_ = false;
-    form_.StatusStrip->Steps(runTotal_, runTotal_);
-    QStringList parts;
-    if (validated > 0 || failed == 0)
-        parts.append(QStringLiteral("%1 validée%2")
-                         .arg(validated)
-                         .arg(validated > 1 ? QStringLiteral("s") : QString()));
-    if (failed > 0)
-        parts.append(QStringLiteral("%1 en erreur").arg(failed));
-    form_.StatusStrip->Outcome(QStringLiteral("Préparation terminée : %1 annonce%2 : ")
-                                       .arg(runDone_)
-                                       .arg(runDone_ > 1 ? QStringLiteral("s") : QString()) +
-                                   parts.join(QStringLiteral(", ")),
-                               details);
+    run_->Prepare(rows, !ChkValidateMyself->isChecked());
 }
 
 void TStockWindow::SetState(int row, TStockState::TKind kind, const QString &text)
@@ -430,85 +316,6 @@ void TStockWindow::SetState(int row, TStockState::TKind kind, const QString &tex
     Journal().StockState(stock.Path, reference, TStockStates::Label(kind), text);
     qCDebug(lcWorkflow).noquote() << "stock row" << reference << ":" << model_->StateText(row);
     UpdateSummary();
-}
-
-void TStockWindow::OnLoadEnded(const QUrl &url, int httpStatus)
-{
-    // The user sent the form of the car left to validate, and the site
-    // took it.
-    if (awaiting_ < 0 || !SameAddress(url, QUrl(awaitingAction_)) || httpStatus < 200 ||
-        httpStatus > 299)
-        return;
-    const int row = std::exchange(awaiting_, -1);
-    SetState(row, TStockState::TKind::Validated);
-    form_.StatusStrip->Notice(
-        model_->Stock().Cars[row].Reference + QStringLiteral(" validé sur la page") +
-        (queue_.empty() ? QString() : QStringLiteral(" ; « Suivant » : véhicule suivant")));
-}
-
-void TStockWindow::DeleteSold()
-{
-    if (preparing_ || !HasStock())
-        return;
-    const TStock stock = model_->Stock();
-    QList<int> rows;
-    QStringList numbers;
-    for (int row = 0; row < stock.Cars.size(); ++row) {
-        const TStockCar &car = stock.Cars[row];
-        if (car.Sold && !car.AdNumber.isEmpty() && car.Problems.isEmpty()) {
-            rows.append(row);
-            numbers.append(car.AdNumber);
-        }
-    }
-    if (rows.isEmpty()) {
-        form_.StatusStrip->Notice(QStringLiteral("Aucun véhicule vendu avec un numéro d'annonce"));
-        return;
-    }
-    const QString question = QStringLiteral("Supprimer %1 annonce%2 de véhicule%2 vendu%2 ?\n\n%3")
-                                 .arg(rows.size())
-                                 .arg(rows.size() > 1 ? QStringLiteral("s") : QString())
-                                 .arg(numbers.join(QStringLiteral(", ")));
-    QMessageBox confirm(QMessageBox::Question, QStringLiteral("Supprimer les vendus"), question,
-                        QMessageBox::NoButton, this);
-    QPushButton *yes = confirm.addButton(QStringLiteral("&Supprimer"), QMessageBox::AcceptRole);
-    confirm.setDefaultButton(confirm.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole));
-    confirm.exec();
-    if (confirm.clickedButton() != yes)
-        return;
-    preparing_ = true;
-    form_.RunWorkflow(
-        BtnDeleteSold->text().remove(QLatin1Char('&')), BtnDeleteSold->objectName(), [&] {
-            TAdWorkflows &workflows = form_.Workflows();
-            QStringList details;
-            std::map<QString, int> tally;
-            try {
-                for (int i = 0; i < rows.size(); ++i) {
-                    form_.StatusStrip->Steps(i, int(rows.size()));
-                    const TStockCar &car = stock.Cars[rows[i]];
-                    workflows.DeleteOneID(car.AdNumber.toStdString());
-                    const QString how = TAdWorkflows::DeletionText(workflows.LastDeletion());
-                    SetState(rows[i], TStockState::TKind::Deletion, how);
-                    details.append(car.Reference + QStringLiteral(", annonce ") + car.AdNumber +
-                                   QStringLiteral(" : ") + how);
-                    ++tally[how];
-                }
-            } catch (...) {
-                preparing_ = false;
-                throw;
-            }
-            preparing_ = false;
-            QStringList counts;
-            for (const auto &[how, count] : tally)
-                counts.append(QStringLiteral("%1 (%2)").arg(how).arg(count));
-            form_.StatusStrip->Steps(int(rows.size()), int(rows.size()));
-            form_.StatusStrip->Outcome(
-                QStringLiteral("%1 annonce%2 de vendus : ")
-                        .arg(rows.size())
-                        .arg(rows.size() > 1 ? QStringLiteral("s") : QString()) +
-                    counts.join(QStringLiteral(", ")),
-                details);
-        });
-    preparing_ = false;
 }
 
 void TStockWindow::ExportReport()
@@ -555,7 +362,7 @@ void TStockWindow::closeEvent(QCloseEvent *event)
 {
     // Closed while it prepares: the run stops at its next step, as with
     // Escape.
-    if (preparing_)
+    if (run_->Running())
         TQuitWatcher::Instance().RequestStop();
     QWidget::closeEvent(event);
 }

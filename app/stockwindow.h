@@ -5,19 +5,17 @@
 #include <QString>
 #include <QWidget>
 
-#include <deque>
-
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
-class QUrl;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
 class TForm1;
 class TStockModel;
+class TStockRun;
 class TThumbnailLoader;
 
 // The dealer's stock: the cars of a stock file in a table that sorts and
@@ -46,6 +44,8 @@ public:
     static QString LastStock();
 
     TStockModel &Model() const { return *model_; }
+    // Keeps a car's state, shows it, journals it.
+    void SetState(int row, TStockState::TKind kind, const QString &text = {});
 
     QPushButton *BtnPrepare = nullptr;
     QPushButton *BtnNext = nullptr;
@@ -57,16 +57,9 @@ protected:
 
 private:
     void Prepare();
-    void Next();
-    void PrepareQueue();
     void ExportReport();
-    // The ads of the sold cars that have one, deleted one after the other
-    // once the user has confirmed their numbers.
-    void DeleteSold();
     void EditProfile();
-    void OnLoadEnded(const QUrl &url, int httpStatus);
     void OnProblemActivated(QListWidgetItem *item);
-    void SetState(int row, TStockState::TKind kind, const QString &text = {});
     void UpdateSummary();
     QList<int> SelectedRows() const;
     void LogRows() const;
@@ -80,13 +73,5 @@ private:
     QListWidget *problems_ = nullptr;
     QLabel *summary_ = nullptr;
     QLineEdit *filter_ = nullptr;
-
-    // The cars still to prepare in this run, by row, and how far the run is.
-    std::deque<int> queue_;
-    int runDone_ = 0;
-    int runTotal_ = 0;
-    bool preparing_ = false;
-    // The car left for the user to validate, and where its form goes.
-    int awaiting_ = -1;
-    QString awaitingAction_;
+    TStockRun *run_ = nullptr;
 };

@@ -6,9 +6,9 @@
 #include <QSocketNotifier>
 
 #include <csignal>
-#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,26 +25,28 @@ void WriteSignal(int)
 
 QByteArray TApplication::EngineFlags(const QByteArray &given, bool jitless)
 {
-    // The engine takes its flags from this variable, split at blanks, so a
-    // flag's value holds none: two V8 flags cannot share the one --js-flags,
-    // and a second --js-flags would replace the first. Without the JIT, the
-    // user's own --js-flags is left aside, and said so.
+    // The engine reads the variable split at blanks, and takes the last of
+    // several --js-flags: the user's V8 flags and the tool's go into one,
+    // separated by tabs, which the engine keeps and V8 splits at.
     QList<QByteArray> flags;
+    QList<QByteArray> v8;
     for (const QByteArray &flag : given.split(' ')) {
         if (flag.isEmpty())
             continue;
-        if (jitless && flag.startsWith("--js-flags=")) {
-            if (flag != "--js-flags=--jitless")
-                std::fprintf(stderr,
-                             "nvk: QTWEBENGINE_CHROMIUM_FLAGS: %s left aside, the engine runs "
-                             "with --js-flags=--jitless\n",
-                             flag.constData());
+        if (flag.startsWith("--js-flags=")) {
+            if (flag.size() > 11)
+                v8.append(flag.mid(11));
             continue;
         }
         flags.append(flag);
     }
+    // Without the JIT, WebAssembly is off too: V8 says so on standard error
+    // unless it is told.
     if (jitless)
-        flags.append("--js-flags=--jitless");
+        v8 << "--jitless"
+           << "--no-expose-wasm";
+    if (!v8.isEmpty())
+        flags.append("--js-flags=" + v8.join('\t'));
     return flags.join(' ');
 }
 

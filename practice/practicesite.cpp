@@ -5,6 +5,7 @@
 #include "practice/draftstore.h"
 #include "practice/pagetemplate.h"
 #include "practice/recorder.h"
+#include "practice/refusals.h"
 #include "practice/requesttarget.h"
 #include "practice/staticfiles.h"
 #include "practice/submissionpages.h"
@@ -44,9 +45,6 @@ struct PracticeSite::Impl {
 
     void install();
     Reply route(const httplib::Request &request, const std::string &path);
-    Reply refusal(const httplib::Request &request, const RequestTarget &target);
-    // The refusal of a request's body, or a plain 200 when it may be read.
-    Reply bodyRefusal(const httplib::Request &request, const RequestTarget &target);
     void send(const httplib::Request &request, httplib::Response &response,
               const RequestTarget &target, Reply reply);
     // Holds an answer for the answer delay, or until the site stops.
@@ -85,7 +83,7 @@ void PracticeSite::Impl::install()
         const RequestTarget target = RequestTarget::parse(
             request.method, request.target, request.path, request.get_header_value("Host"));
         if (target.kind != RequestTarget::Kind::Site) {
-            send(request, response, target, refusal(request, target));
+            send(request, response, target, Refusals::ofTarget(request, target));
             return;
         }
         // The records are the site's own report, not something it received
@@ -120,10 +118,10 @@ void PracticeSite::Impl::install()
                 request.method, request.target, request.path, request.get_header_value("Host"));
             Reply refused;
             if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
-                refused = refusal(request, target);
+                refused = Refusals::ofTarget(request, target);
             } else if (request.method == "POST" || request.has_header("Transfer-Encoding") ||
                        request.has_header("Content-Length")) {
-                refused = bodyRefusal(request, target);
+                refused = Refusals::ofBody(request, target, options.requestMaxBytes);
             }
             if (refused.status == 200) {
                 return httplib::Server::HandlerResponse::Unhandled;
@@ -230,66 +228,6 @@ Reply PracticeSite::Impl::route(const httplib::Request &request, const std::stri
     }
     return Reply::error(404, "Page introuvable", "Cette page n'existe pas sur le site.",
                         "not_found");
-}
-
-Reply PracticeSite::Impl::refusal(const httplib::Request &request, const RequestTarget &target)
-{
-    if (target.kind == RequestTarget::Kind::Foreign) {
-        return Reply::error(
-            502, "Hôte non servi",
-            "Ce site d'entraînement ne sert que " + std::string(PracticeSite::host) +
-                " en HTTP ; il ne relaie pas les requêtes vers « " + target.host + " ».",
-            "foreign_host");
-    }
-    if (target.kind == RequestTarget::Kind::Invalid) {
-        return Reply::error(400, "Requête mal formée", "L'adresse de la requête est illisible.",
-                            "bad_target");
-    }
-    return Reply::error(405, "Méthode non acceptée",
-                        "Le site ne répond pas à la méthode « " + request.method + " ».",
-                        "bad_method");
-}
-
-Reply PracticeSite::Impl::bodyRefusal(const httplib::Request &request, const RequestTarget &target)
-{
-    if (target.kind != RequestTarget::Kind::Site) {
-        return refusal(request, target);
-    }
-    // A page of another site, open in the user's everyday browser, could
-    // post to the site's loopback address: only the site's own name takes
-    // what changes its state.
-    if (request.method == "POST" && target.host != PracticeSite::host) {
-        return Reply::error(403, "Envoi refusé",
-                            "Le site ne prend d'envoi que pour " + std::string(PracticeSite::host) +
-                                ".",
-                            "foreign_post");
-    }
-    // The body's size must be known before it is read, and what is read is
-    // what is kept: no chunks of unknown total, no compressed body.
-    const std::string length = request.get_header_value("Content-Length");
-    if (request.has_header("Transfer-Encoding") || !request.has_header("Content-Length")) {
-        return Reply::error(411, "Longueur requise",
-                            "Un envoi doit annoncer sa taille (Content-Length).",
-                            "length_required");
-    }
-    if (length.empty() || length.size() > 18 ||
-        length.find_first_not_of("0123456789") != std::string::npos) {
-        return Reply::error(400, "Requête mal formée",
-                            "La taille annoncée de l'envoi est illisible.", "bad_request");
-    }
-    if (std::stoull(length) > options.requestMaxBytes) {
-        return Reply::error(413, "Envoi trop volumineux",
-                            "La requête dépasse " + formatSize(options.requestMaxBytes) +
-                                ", la taille maximale que le site accepte.",
-                            "request_too_large");
-    }
-    const std::string encoding = request.get_header_value("Content-Encoding");
-    if (request.has_header("Content-Encoding") && encoding != "identity") {
-        return Reply::error(415, "Envoi compressé refusé",
-                            "Le site ne prend pas d'envoi compressé (" + encoding + ").",
-                            "encoded_body");
-    }
-    return {};
 }
 
 void PracticeSite::Impl::send(const httplib::Request &request, httplib::Response &response,

@@ -111,29 +111,26 @@ TEST(CommandLineTest, AnswersHelpAndVersionWithoutADisplayAndRefusesTheRest)
     }
 }
 
-// The engine's flags: the tool's V8 flag merged with those given, which stay
-// as they are, but for a V8 flag of the user's own, which the variable
-// cannot carry beside the tool's.
+// The engine's flags: those given stay as they are, and the V8 ones go with
+// the tool's into the one --js-flags the engine takes, separated by tabs (the
+// variable is split at blanks).
 TEST(EngineFlagsTest, TheJitGoesOffBesideTheFlagsGiven)
 {
-    testing::internal::CaptureStderr();
     const struct {
         const char *given;
         bool jitless;
         const char *flags;
     } rows[] = {
-        {"", true, "--js-flags=--jitless"},
+        {"", true, "--js-flags=--jitless\t--no-expose-wasm"},
         {"--proxy-server=http://127.0.0.1:9", true,
-         "--proxy-server=http://127.0.0.1:9 --js-flags=--jitless"},
-        {"  --a   --b ", true, "--a --b --js-flags=--jitless"},
-        {"--js-flags=--expose-gc --a", true, "--a --js-flags=--jitless"},
-        {"--js-flags=--jitless", true, "--js-flags=--jitless"},
+         "--proxy-server=http://127.0.0.1:9 --js-flags=--jitless\t--no-expose-wasm"},
+        {"  --a   --b ", true, "--a --b --js-flags=--jitless\t--no-expose-wasm"},
+        {"--js-flags=--expose-gc --a --js-flags=--max-lazy", true,
+         "--a --js-flags=--expose-gc\t--max-lazy\t--jitless\t--no-expose-wasm"},
         {"--a --js-flags=--expose-gc", false, "--a --js-flags=--expose-gc"},
+        {"--a", false, "--a"},
     };
     for (const auto &row : rows)
         EXPECT_EQ(TApplication::EngineFlags(row.given, row.jitless), QByteArray(row.flags))
             << row.given;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "nvk: QTWEBENGINE_CHROMIUM_FLAGS: --js-flags=--expose-gc left aside, the engine "
-              "runs with --js-flags=--jitless\n");
 }

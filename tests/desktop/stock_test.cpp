@@ -144,7 +144,7 @@ TEST_F(StockDesktopTest, TheGoodCarsArePostedWithTheirPhotosReportedAndKeptAcros
     run.Type(stock);
     run.Key("Return");
     ASSERT_TRUE(run.WaitForLog(QStringLiteral("stock opened:")));
-    EXPECT_TRUE(run.Log().contains(QStringLiteral("stock row VO-2 : erreur dans le fichier")));
+    EXPECT_TRUE(run.WaitForLog(QStringLiteral("stock row VO-2 : erreur dans le fichier")));
     ASSERT_TRUE(run.WaitForWindow(QStringLiteral("Stock – stock.csv")));
 
     // Every car selected, the tool validates: the faulty one is left aside.

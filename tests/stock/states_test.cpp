@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using TKind = TStockState::TKind;
 
 namespace {
 
-const QDateTime kMonday(QDate(2024, 3, 11), QTime(9, 30), Qt::UTC);
+const QDateTime kMonday(QDate(2024, 3, 11), QTime(9, 30), QTimeZone::utc());
 
 std::string Described(const TStockState &state)
 {

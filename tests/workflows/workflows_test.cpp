@@ -285,19 +285,6 @@ TEST_F(WorkflowsTest, ShowFieldsListsThePracticeFormWhole)
     EXPECT_TRUE(lines.contains("image - file - ")) << lines.join('\n').toStdString();
 }
 
-// Last: the site stops answering for good.
-TEST_F(WorkflowsTest, ASiteThatRefusesConnectionsEndsEachWaitAndTheWorkflowGoesOn)
-{
-    testutil::PracticeSite().stop();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    Click(form->BtnGoDeleteOne);
-    EXPECT_LT(elapsed.elapsed(), 15000);
-    elapsed.restart();
-    Click(form->Button2);
-    EXPECT_TRUE(form->Memo1->isVisible());
-}
-
 // A page that pulls a script, an image, a style sheet and a frame from other
 // hosts, opens a window, starts a download, asks for the camera and the
 // location: nothing of it leaves for any host but the site's (the site, as
@@ -422,4 +409,17 @@ TEST_F(WorkflowsTest, APreparedCarIsValidatedWhenTheUserSendsItsFormAndSuivantMo
     Click(window.BtnNext);
     EXPECT_EQ(window.Model().StateText(1), "prêt à valider");
     EXPECT_TRUE(form->StatusStrip->Text().startsWith("VO-2 prêt à valider"));
+}
+
+// Last of the file: the practice site stops answering for good.
+TEST_F(WorkflowsTest, ASiteThatRefusesConnectionsEndsEachWaitAndTheWorkflowGoesOn)
+{
+    testutil::PracticeSite().stop();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Click(form->BtnGoDeleteOne);
+    EXPECT_LT(elapsed.elapsed(), 15000);
+    elapsed.restart();
+    Click(form->Button2);
+    EXPECT_TRUE(form->Memo1->isVisible());
 }
