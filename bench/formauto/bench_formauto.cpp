@@ -75,7 +75,11 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication::PrepareEnvironment();
+    // The engine runs without its JIT, as the tool runs it; --jit, with it.
+    bool jit = false;
+    for (int i = 1; i < argc; ++i)
+        jit = jit || QByteArray(argv[i]) == "--jit";
+    TApplication::PrepareEnvironment(!jit);
     TApplication app(argc, argv);
     {
         TEmbeddedWB browser;
@@ -95,7 +99,8 @@ int main(int argc, char **argv)
             GetFormByIndex(IHTMLDocument2(browser.ReadProperty(DISPID_DOCUMENT)), 0);
         const double set =
             MedianMs(201, [&] { SetFormField(browser, firstForm, "last", "59830", 0); });
-        std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+        std::printf("platform: %s, JavaScript %s\n", qPrintable(QGuiApplication::platformName()),
+                    jit ? "with its JIT" : "without its JIT");
         std::printf("FindFormElement, last of 500 elements, median of 11: %.1f ms\n", find);
         std::printf("SetFormField on a text input, median of 201: %.3f ms\n", set);
         std::printf("  of which the pump at its end, median of 201: %.3f ms\n",
