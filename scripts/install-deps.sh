@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing nvk need,
-# and those named as arguments. Safe to run again: apt-get skips what is
-# already there.
+# Installs the Debian packages that building, running and testing nvk need,
+# and those named as arguments, on Debian 12 (bookworm, Qt 6.4) or Debian 13
+# (trixie, Qt 6.8). Safe to run again: apt-get skips what is already there.
 set -euo pipefail
+
+# The names that differ between the releases. The fuzzer (tests/keys/
+# run_fuzzer.sh) needs the sanitizer and libFuzzer runtime of the clang that
+# `clang` installs: clang 14 on Debian 12, clang 19 on Debian 13.
+# (llvm-defaults' libclang-rt-dev names the same package on both.)
+# scripts/check-format.sh formats with clang-format 14, which Debian 13 does
+# not have: there the check is skipped.
+version_id=$(. /etc/os-release && echo "${ID:-}:${VERSION_ID:-}")
+case "$version_id" in
+    debian:12) release_packages=(libclang-rt-14-dev clang-format-14) ;;
+    debian:13) release_packages=(libclang-rt-19-dev) ;;
+    *)
+        echo "install-deps: Debian 12 or 13 expected, /etc/os-release says ${version_id}" >&2
+        exit 1
+        ;;
+esac
 
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -10,7 +26,7 @@ packages=(
     libqt6webenginecore6-bin libgl-dev
     libcpp-httplib-dev libssl-dev libcsv-dev qtkeychain-qt6-dev libsecret-1-0
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    clang libclang-rt-14-dev clang-format-14
+    clang "${release_packages[@]}"
     fonts-dejavu-core fonts-liberation
     xvfb xauth libx11-dev libxtst-dev
     gnome-keyring libsecret-tools dbus-daemon dbus-bin gcr

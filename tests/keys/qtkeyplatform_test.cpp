@@ -4,6 +4,7 @@
 
 #include "keys/keyscript.h"
 #include "keys/qtkeyplatform.h"
+#include "tests/support/machinewarnings.h"
 #include "tests/support/testwait.h"
 
 #include <QAbstractButton>
@@ -40,14 +41,11 @@ void RecordQtMessage(QtMsgType Type, const QMessageLogContext &, const QString &
 {
     if (Type == QtDebugMsg || Type == QtInfoMsg)
         return;
-    static const QRegularExpression Expected(
-        "^(This plugin does not support propagateSizeHints\\(\\)|"
-        "QStandardPaths: XDG_RUNTIME_DIR not set.*|"
-        "WebEngineContext used before QtWebEngineCore::initialize.*|"
-        "No suitable graphics backend found|"
-        "Sandboxing disabled by user.*)$");
+    static const QRegularExpression Expected("^("
+                                             "QStandardPaths: XDG_RUNTIME_DIR not set.*|"
+                                             "Sandboxing disabled by user.*)$");
     fprintf(stderr, "Qt: %s\n", qPrintable(Message));
-    if (!Expected.match(Message).hasMatch())
+    if (!Expected.match(Message).hasMatch() && !testutil::IsMachineWarning(Message))
         UnexpectedMessages.push_back(Message);
 }
 

@@ -13,7 +13,7 @@ runs=${NVK_FUZZ_RUNS:-200000}
 cxx=${NVK_FUZZ_CXX:-clang++}
 
 if ! command -v "$cxx" >/dev/null; then
-    echo "$cxx not found; scripts/install-deps.sh installs clang and libclang-rt-14-dev" >&2
+    echo "$cxx not found; scripts/install-deps.sh installs clang and its libclang-rt-N-dev" >&2
     exit 1
 fi
 

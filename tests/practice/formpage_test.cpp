@@ -4,6 +4,7 @@
 // region and the SIREN field follow the company radio button, and the photo
 // button must send the form and get it back as it was.
 
+#include "tests/support/machinewarnings.h"
 #include "tests/support/sitefixture.h"
 
 #include <QApplication>
@@ -31,12 +32,12 @@ QStringList &unexpectedMessages()
 // What the engine prints on every headless start, without meaning.
 bool isEngineNoise(const QString &message)
 {
+    if (testutil::IsMachineWarning(message)) {
+        return true;
+    }
     static const QStringList noise{
         QStringLiteral("Sandboxing disabled by user"),
-        QStringLiteral("WebEngineContext used before QtWebEngineCore::initialize"),
-        QStringLiteral("No suitable graphics backend found"),
         QStringLiteral("GL Type:"),
-        QStringLiteral("This plugin does not support propagateSizeHints()"),
     };
     return std::any_of(noise.begin(), noise.end(),
                        [&](const QString &n) { return message.contains(n); });

@@ -3,6 +3,7 @@
 // once (the engine allows one per process) and fails a test on any Qt
 // warning or page console error it did not expect.
 #include "app/tapplication.h"
+#include "tests/support/machinewarnings.h"
 #include "tests/support/testserver.h"
 #include "tests/support/testutil.h"
 
@@ -53,13 +54,11 @@ QStringList &Unexpected()
 // What the engine prints on every start in a headless run, without meaning.
 bool IsEngineNoise(const QString &message)
 {
+    if (testutil::IsMachineWarning(message))
+        return true;
     static const QStringList noise = {
-        QStringLiteral("WebEngineContext used before QtWebEngineCore::initialize"),
-        QStringLiteral("No suitable graphics backend found"),
         QStringLiteral("Sandboxing disabled by user"),
         QStringLiteral("GL Type:"),
-        QStringLiteral("This plugin does not support propagateSizeHints()"),
-        QStringLiteral("This plugin does not support raise()"),
     };
     for (const QString &n : noise) {
         if (message.contains(n))
