@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -120,4 +121,46 @@ TEST(JournalTest, TwoInstancesRotateOnceAndLongTextsAreCut)
     const QString mark = QStringLiteral("…[+%1]").arg(20 + 2'000'000 - TJournal::kMaxTextLength);
     EXPECT_EQ(address.size(), TJournal::kMaxTextLength + mark.size());
     EXPECT_TRUE(address.endsWith(QStringLiteral("aaa") + mark)) << address.right(20).toStdString();
+}
+
+// What a page or the user does outside any workflow (a request the engine
+// refused, an ad the user validated on the page) is written with no run;
+// what a workflow does, under its run; nothing before the journal is opened.
+TEST(JournalTest, LinesOutsideRunsHaveNoRunAndTheOthersTheirs)
+{
+    QTemporaryDir home;
+    const QString path = home.path() + QStringLiteral("/journal.jsonl");
+    TJournal journal;
+    journal.RefusedHost(QStringLiteral("early.test"), QUrl(QStringLiteral("http://early.test/")));
+    journal.Open(path);
+    journal.RefusedHost(QStringLiteral("pub.ailleurs.test"),
+                        QUrl(QStringLiteral("http://user:pw@pub.ailleurs.test/t.js?id=42")));
+    journal.Click(QStringLiteral("validate"), QStringLiteral("submit"));
+    journal.BeginRun(QStringLiteral("Préparer"), QStringLiteral("BtnPrepare"));
+    journal.StockState(QStringLiteral("/stock/stock.csv"), QStringLiteral("VO-1"),
+                       QStringLiteral("erreur"), QStringLiteral("photo non prise par la page"));
+    journal.EndRun("done");
+    journal.StockState(QStringLiteral("/stock/stock.csv"), QStringLiteral("VO-2"),
+                       QStringLiteral("validé"), {});
+    journal.RefusedDownload(QUrl(QStringLiteral("http://annonces.nvk.test/ai/export.csv")));
+
+    QStringList seen;
+    for (const QByteArray &line : Lines(path)) {
+        const QJsonObject entry = QJsonDocument::fromJson(line).object();
+        QStringList parts{entry.value(QLatin1String("event")).toString()};
+        for (const char *key : {"run", "host", "address", "reference", "state", "detail"}) {
+            if (entry.contains(QLatin1String(key)))
+                parts.append(QLatin1String(key) + '=' + entry.value(QLatin1String(key)).toString());
+        }
+        seen.append(parts.join(' ').replace(QRegularExpression(QStringLiteral("run=[0-9.]+")),
+                                            QStringLiteral("run")));
+    }
+    EXPECT_EQ(seen, QStringList({
+                        "refused-host host=pub.ailleurs.test address=http://pub.ailleurs.test/t.js",
+                        "start run",
+                        "stock run reference=VO-1 state=erreur detail=photo non prise par la page",
+                        "end run",
+                        "stock reference=VO-2 state=validé",
+                        "refused-download address=http://annonces.nvk.test/ai/export.csv",
+                    }));
 }

@@ -1,0 +1,79 @@
+#include "app/frmmain.h"
+#include "app/stockmodel.h"
+#include "app/stockwindow.h"
+#include "tests/support/testutil.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The references down the table, as it shows them.
+QStringList References(QTableView *table)
+{
+    QStringList references;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        references.append(table->model()->index(row, TStockModel::Reference).data().toString());
+    return references;
+}
+
+} // namespace
+
+// The stock window as the user reads it: an error under the table selects
+// its row when clicked, columns of numbers sort as numbers (not as the
+// texts "120 000 km" and "5 000 km"), and the filter keeps the rows whose
+// texts hold it.
+TEST(StockWindowTest, ErrorsSelectTheirRowsAndTheTableSortsAndFiltersWhatItShows)
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/stock.csv";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ref;titre;description;prix;kilométrage\n"
+               "A;Clio;Belle;9 990;120 000\n"
+               "B;Zoé;Électrique;douze mille;5 000\n"
+               "C;308;Propre;15 500;60 000\n"
+               "D;Yaris;Hybride;11 000;9 000\n");
+    file.close();
+
+    TForm1 form;
+    form.show();
+    form.OpenStock(path);
+    TStockWindow &window = *form.StockWindow();
+    auto *table = window.findChild<QTableView *>("TblStock");
+    auto *problems = window.findChild<QListWidget *>("LstStockProblems");
+    auto *filter = window.findChild<QLineEdit *>("EdStockFilter");
+    ASSERT_TRUE(table && problems && filter);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(
+        window.findChild<QLabel *>("LblStockSummary")
+            ->text()
+            .startsWith(
+                "stock.csv : 4 véhicules (3 à préparer, 1 avec des erreurs dans le fichier)"));
+
+    table->sortByColumn(TStockModel::Mileage, Qt::AscendingOrder);
+    EXPECT_EQ(References(table), QStringList({"B", "D", "C", "A"}));
+    table->sortByColumn(TStockModel::Price, Qt::DescendingOrder);
+    EXPECT_EQ(References(table), QStringList({"C", "D", "A", "B"}));
+
+    ASSERT_EQ(problems->count(), 1);
+    EXPECT_EQ(problems->item(0)->text(), "ligne 3, prix : « douze mille » n'est pas un nombre");
+    QTest::mouseClick(problems->viewport(), Qt::LeftButton, {},
+                      problems->visualItemRect(problems->item(0)).center());
+    const QModelIndexList selected = table->selectionModel()->selectedRows(TStockModel::Reference);
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().data().toString(), "B");
+
+    QTest::keyClicks(filter, "ZO");
+    EXPECT_EQ(References(table), QStringList({"B"}));
+    filter->clear();
+    EXPECT_EQ(References(table).size(), 4);
+}
