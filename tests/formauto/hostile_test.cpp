@@ -77,14 +77,18 @@ protected:
         QTest::mouseClick(form->Button2, Qt::LeftButton);
         return form->Memo1->toPlainText();
     }
-    // The close a window manager asks for, as the window system delivers it.
+    // The close a window manager asks for, as the window system delivers it;
+    // closeSent times from its delivery.
     void RequestCloseLater(int ms)
     {
         QTimer::singleShot(ms, form.get(), [this] {
+            closeSent.start();
             QCloseEvent close;
             QCoreApplication::sendEvent(form->windowHandle(), &close);
         });
     }
+
+    QElapsedTimer closeSent;
 };
 
 TEST_F(HostilePageTest, APageThatRewritesItsOwnWorldChangesNothingTheToolReads)
@@ -369,9 +373,11 @@ TEST_F(HostilePageTest, AHundredThousandFieldsCanBeClosedDuringShowFields)
     ASSERT_TRUE(testutil::Load(*form->EmbeddedWB1, "many.html", 60000));
     QTimer::singleShot(0, form->Button2, &QPushButton::click);
     RequestCloseLater(1000);
-    QElapsedTimer elapsed;
-    elapsed.start();
     EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_LT(elapsed.elapsed(), 3000);
+    // Timed from the close's delivery: before it, the window's thread may
+    // be busy with the engine's own drawing of the huge page (Qt 6.8 on a
+    // loaded machine held it 1.8 s), which no close can shorten.
+    ASSERT_TRUE(closeSent.isValid());
+    EXPECT_LT(closeSent.elapsed(), 1000);
     EXPECT_TRUE(errors.Texts.isEmpty()) << errors.Texts.join('\n').toStdString();
 }
