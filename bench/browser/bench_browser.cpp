@@ -2,7 +2,10 @@
 // (Document.forms.Length, 2000 calls), where it goes (the engine's own
 // script round trip with one script source, with a new source each time,
 // and the bridge's request without the host's wait), and the tool's
-// start-up time to a shown window. Runs headless unless QT_QPA_PLATFORM says otherwise.
+// start-up time to a shown window. Runs headless unless QT_QPA_PLATFORM says
+// otherwise. The page comes over HTTP from a server of the benchmark's own,
+// under the site's domain, where the tool's engine may go. With --quick (the
+// test suite's run), the medians are of 20 calls.
 #include "app/frmmain.h"
 #include "app/tapplication.h"
 #include "automation/latebound.h"
@@ -16,10 +19,13 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <httplib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,12 +33,16 @@ namespace {
 const char *const kPage = "<!doctype html><html><body><form><input name=a><input name=b></form>"
                           "<form><input name=c></form></body></html>";
 
-// The median of 2000 runs of a script in the bridge's world, each waited for
+// How many calls each median is of, and how many go before as a warm-up.
+int gCalls = 2000;
+int gWarmUp = 100;
+
+// The median of the runs of a script in the bridge's world, each waited for
 // in a local event loop: the engine's own round trip.
 double EngineRoundTripMs(QWebEnginePage *page, const std::function<QString(int)> &script)
 {
     std::vector<double> times;
-    for (int i = 0; i < 2100; ++i) {
+    for (int i = 0; i < gWarmUp + gCalls; ++i) {
         QEventLoop loop;
         bool answered = false;
         QElapsedTimer timer;
@@ -43,7 +53,7 @@ double EngineRoundTripMs(QWebEnginePage *page, const std::function<QString(int)>
         });
         if (!answered)
             loop.exec();
-        if (i >= 100)
+        if (i >= gWarmUp)
             times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
@@ -62,6 +72,35 @@ Variant Get(const Variant &target, const char *name)
 int main(int argc, char **argv)
 {
     const auto processStart = std::chrono::steady_clock::now();
+    if (argc > 1 && QByteArray(argv[1]) == "--quick") {
+        gCalls = 20;
+        gWarmUp = 5;
+    }
+    // The engine reaches the server as its proxy, whatever host it asks for.
+    httplib::Server server;
+    server.Get(".*", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content(kPage, "text/html; charset=utf-8");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    if (port <= 0) {
+        std::fprintf(stderr, "the page's server could not listen on 127.0.0.1\n");
+        return 1;
+    }
+    std::thread serving([&] { server.listen_after_bind(); });
+    // A stop before the server runs would be lost.
+    while (!server.is_running())
+        std::this_thread::yield();
+    const struct TServing {
+        httplib::Server &Server;
+        std::thread &Thread;
+        ~TServing()
+        {
+            Server.stop();
+            Thread.join();
+        }
+    } serving_{server, serving};
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            "--proxy-server=http://127.0.0.1:" + QByteArray::number(port));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication::PrepareEnvironment();
@@ -78,25 +117,26 @@ int main(int argc, char **argv)
                                      .count();
 
         TEmbeddedWB &browser = *form.EmbeddedWB1;
-        browser.Navigate(QStringLiteral("data:text/html;charset=utf-8,") +
-                         QString::fromLatin1(QUrl::toPercentEncoding(kPage)));
+        browser.Navigate(QStringLiteral("http://annonces.nvk.test/bench"));
         if (!browser.WaitForPage(20000)) {
             std::fprintf(stderr, "the page did not load\n");
             return 1;
         }
         const Variant forms = Get(Get(browser.GetAutomationObject(), "Document"), "forms");
-        constexpr int kCalls = 2000;
         std::vector<double> times;
-        times.reserve(kCalls);
-        for (int i = 0; i < 100; ++i)
+        times.reserve(gCalls);
+        for (int i = 0; i < gWarmUp; ++i)
             Get(forms, "Length");
-        for (int i = 0; i < kCalls; ++i) {
+        for (int i = 0; i < gCalls; ++i) {
             QElapsedTimer timer;
             timer.start();
             const Variant length = Get(forms, "Length");
             times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-            if (length.ToInteger() != 2)
+            if (length.ToInteger() != 2) {
+                std::fprintf(stderr, "the page has %lld forms, not 2\n",
+                             static_cast<long long>(length.ToInteger()));
                 return 1;
+            }
         }
         std::sort(times.begin(), times.end());
 
@@ -112,7 +152,7 @@ int main(int argc, char **argv)
         std::printf("start-up to a shown window: %.0f ms\n", startupMs);
         std::printf("late-bound call round trip (forms.Length), median of %d: %.3f ms "
                     "(p90 %.3f ms)\n",
-                    kCalls, times[times.size() / 2], times[times.size() * 9 / 10]);
+                    gCalls, times[times.size() / 2], times[times.size() * 9 / 10]);
         std::printf("  engine round trip, one script source: %.3f ms\n", constant);
         std::printf("  engine round trip, a new source each time (compiled): %.3f ms\n", fresh);
         std::printf("  bridge request, without the host's wait and encoding: %.3f ms\n", request);

@@ -2,7 +2,8 @@
 // page with 500 form elements, and the median time of one SetFormField on a
 // text input. With --many, also the time of one lookup of the last element
 // and of one field listing on a form of 100001 elements. Runs headless unless
-// QT_QPA_PLATFORM says otherwise.
+// QT_QPA_PLATFORM says otherwise. With --quick (the test suite's run), the
+// medians are of three runs.
 #include "app/tapplication.h"
 #include "browser/embeddedwb.h"
 #include "formauto/fieldlister.h"
@@ -77,8 +78,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The engine runs without its JIT, as the tool runs it; --jit, with it.
     bool jit = false;
-    for (int i = 1; i < argc; ++i)
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
         jit = jit || QByteArray(argv[i]) == "--jit";
+        quick = quick || QByteArray(argv[i]) == "--quick";
+    }
+    const int finds = quick ? 3 : 11;
+    const int sets = quick ? 3 : 201;
     TApplication::PrepareEnvironment(!jit);
     TApplication app(argc, argv);
     {
@@ -91,20 +97,20 @@ int main(int argc, char **argv)
         }
         int32_t form = 0;
         int32_t element = 0;
-        const double find = MedianMs(11, [&] {
+        const double find = MedianMs(finds, [&] {
             if (!FindFormElement(browser, "text", "last", 1, form, element) || element != 499)
                 std::abort();
         });
         const IHTMLFormElement firstForm =
             GetFormByIndex(IHTMLDocument2(browser.ReadProperty(DISPID_DOCUMENT)), 0);
         const double set =
-            MedianMs(201, [&] { SetFormField(browser, firstForm, "last", "59830", 0); });
+            MedianMs(sets, [&] { SetFormField(browser, firstForm, "last", "59830", 0); });
         std::printf("platform: %s, JavaScript %s\n", qPrintable(QGuiApplication::platformName()),
                     jit ? "with its JIT" : "without its JIT");
-        std::printf("FindFormElement, last of 500 elements, median of 11: %.1f ms\n", find);
-        std::printf("SetFormField on a text input, median of 201: %.3f ms\n", set);
-        std::printf("  of which the pump at its end, median of 201: %.3f ms\n",
-                    MedianMs(201, [] { PumpMessages(); }));
+        std::printf("FindFormElement, last of 500 elements, median of %d: %.1f ms\n", finds, find);
+        std::printf("SetFormField on a text input, median of %d: %.3f ms\n", sets, set);
+        std::printf("  of which the pump at its end, median of %d: %.3f ms\n", sets,
+                    MedianMs(sets, [] { PumpMessages(); }));
         std::fflush(stdout);
 
         if (QCoreApplication::arguments().contains(QStringLiteral("--many"))) {

@@ -1,6 +1,7 @@
 // Prints how long SendKeys takes per character of a long plain script on the
 // recording platform, under each layout, with the events kept and only
-// counted. The figure is the median of several runs.
+// counted. The figure is the median of several runs. With --quick (the test
+// suite's run), one run of a short script.
 
 #include "keys/keyscript.h"
 #include "tests/support/recordingkeyplatform.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-constexpr size_t ScriptLength = 1'000'000;
-constexpr int Runs = 7;
+size_t ScriptLength = 1'000'000;
+int Runs = 7;
 
 // The texts the tool types, repeated: letters, digits, capitals, spaces and
 // the path's punctuation, and none of the script's special characters.
@@ -48,8 +49,12 @@ double NanosecondsPerCharacter(const std::string &Script, const TKeyboardLayout 
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--quick") {
+        ScriptLength = 10'000;
+        Runs = 1;
+    }
     const std::string Script = PlainScript();
     std::printf("SendKeys, plain script of %zu characters, recording platform, median of %d runs\n",
                 Script.size(), Runs);

@@ -34,8 +34,11 @@
 
 namespace {
 
-constexpr int kCars = 40;
-constexpr int kPhotosPerCar = 10;
+// With --quick (the test suite's run), 3 cars of 2 photos, and a car of one
+// photo prepared.
+int kCars = 40;
+int kPhotosPerCar = 10;
+int kPreparedPhotos = 3;
 
 // A photo as a dealer's camera gives it, 1600 x 1200.
 QByteArray CameraPhoto()
@@ -98,6 +101,11 @@ QString MakeStock(const QString &folder)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--quick") {
+        kCars = 3;
+        kPhotosPerCar = 2;
+        kPreparedPhotos = 1;
+    }
     practice::PracticeSite site;
     const int port = site.start(0);
     QTemporaryDir home;
@@ -159,7 +167,7 @@ int main(int argc, char **argv)
 
         // One car of three photos, validated by the tool.
         TStockCar car = stock.Cars.front();
-        car.Photos = car.Photos.mid(0, 3);
+        car.Photos = car.Photos.mid(0, kPreparedPhotos);
         TCarPreparation preparation(form.Workflows().FormSteps(), nullptr);
         const int64_t waitedBefore = TWaitAccount::TotalNanoseconds();
         const int64_t tripsBefore = TWaitAccount::RoundTripNanoseconds();
@@ -178,6 +186,8 @@ int main(int argc, char **argv)
             outcome.Kind == TCarOutcome::TKind::Validated ? "validated" : "not validated", pausesMs,
             waitedMs - pausesMs, tripMs, wallMs - waitedMs - tripMs);
         SetCurrentKeyPlatform(nullptr);
+        if (thumbnails < kCars || outcome.Kind != TCarOutcome::TKind::Validated)
+            return 1;
     }
     site.stop();
     return 0;

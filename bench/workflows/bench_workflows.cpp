@@ -6,7 +6,9 @@
 // the CPU time the tool's main thread used in each. Runs headless unless
 // QT_QPA_PLATFORM says otherwise; photos are placed in a temporary data
 // folder. The engine runs without its JIT, as the tool runs it; with --jit,
-// with it, to tell what having it off costs.
+// with it, to tell what having it off costs. Each workflow runs once, also
+// under --quick (the test suite's run); the run fails when the site did not
+// receive GO's four uploads and Delete ALL's seven deletions.
 #include "app/frmmain.h"
 #include "app/tapplication.h"
 #include "keys/keyplatform.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -97,6 +100,18 @@ int main(int argc, char **argv)
         Report("Delete ALL", [&] { QTest::mouseClick(form.BtnGoDeleteAll, Qt::LeftButton); });
         SetCurrentKeyPlatform(nullptr);
     }
+    int uploads = 0;
+    int deletions = 0;
+    for (const QJsonObject &record : site.records()) {
+        const QString event = record.value(QLatin1String("event")).toString();
+        uploads += event == QLatin1String("upload");
+        deletions += event == QLatin1String("delete");
+    }
     site.stop();
+    if (uploads != 4 || deletions != 7) {
+        std::fprintf(stderr, "the site received %d uploads and %d deletions, not 4 and 7\n",
+                     uploads, deletions);
+        return 1;
+    }
     return 0;
 }

@@ -29,6 +29,7 @@
     const fieldIds = new WeakMap();   // element -> field id
     const typedText = new Map();      // field id -> text typed so far
     const attachedFiles = new Map();  // field id -> the files of the last attach
+    const toolFilled = new Set();     // field ids that hold the tool's attach
     let typedChanged = false;
     let keysSeen = 0;
 
@@ -79,6 +80,42 @@
         if (armed !== null && e.target instanceof HTMLInputElement && e.target.type === 'file')
             e.preventDefault();
     }, true);
+
+    // A file chooser the page opens while the tool works (its showPicker()
+    // on a key or on the change the attach fires) is refused by the host,
+    // and this engine empties the field when a chooser closes without a
+    // choice. The refusal may reach the page after the typed file went in:
+    // the field is given back the tool's file and the page does not see
+    // the emptying. Only the engine's own events, trusted, do that; a
+    // choice the user makes (files in the field) is the field's from then on.
+    let swallowChange = null;
+    const keepToolFile = (e) => {
+        const target = e.target;
+        if (!e.isTrusted || !(target instanceof HTMLInputElement) || target.type !== 'file')
+            return;
+        const id = fieldIds.get(target);
+        if (id === undefined || !toolFilled.has(id))
+            return;
+        if (e.type === 'change' && swallowChange === target) {
+            swallowChange = null;
+            e.stopImmediatePropagation();
+            return;
+        }
+        if (target.files.length > 0) {
+            toolFilled.delete(id);
+            return;
+        }
+        const transfer = new DataTransfer();
+        for (const file of attachedFiles.get(id) || [])
+            transfer.items.add(file);
+        target.files = transfer.files;
+        attachedFiles.set(id, Array.from(target.files));
+        if (e.type === 'input')
+            swallowChange = target;
+        e.stopImmediatePropagation();
+    };
+    window.addEventListener('input', keepToolFile, true);
+    window.addEventListener('change', keepToolFile, true);
 
     function arm(request) {
         let element;
@@ -136,6 +173,10 @@
         const held = input.files.length;
         input.files = transfer.files;
         attachedFiles.set(request.field, Array.from(input.files));
+        if (transfer.files.length > 0)
+            toolFilled.add(request.field);
+        else
+            toolFilled.delete(request.field);
         if (held > 0 || transfer.files.length > 0) {
             input.dispatchEvent(new Event('input', { bubbles: true, composed: true }));
             input.dispatchEvent(new Event('change', { bubbles: true }));

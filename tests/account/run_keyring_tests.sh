@@ -12,11 +12,27 @@ has_owner() {
         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets | grep -q true
 }
 
+# Says why something the tests need did not start, with the last lines it
+# printed, and ends the run.
+cannot_start() {
+    echo "run_keyring_tests: $1" >&2
+    [ -z "${2:-}" ] || [ ! -s "$2" ] || { echo "its last lines:" && tail -n 12 "$2"; } >&2
+    exit 1
+}
+
 if [ "$1" = --in-session ]; then
     mode=$2 program=$3
     if [ "$mode" = present ] || [ "$mode" = locked ]; then
-        printf '%s' unlock-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+        status=0
+        printf '%s' unlock-password |
+            gnome-keyring-daemon --unlock --components=secrets >"$NVK_KEYRING_SANDBOX/keyring.log" 2>&1 ||
+            status=$?
+        [ "$status" -eq 0 ] ||
+            cannot_start "gnome-keyring-daemon --unlock exited with status $status" \
+                "$NVK_KEYRING_SANDBOX/keyring.log"
         for _ in $(seq 100); do has_owner && break; sleep 0.1; done
+        has_owner || cannot_start "no Secret Service on the session bus 10 s after \
+gnome-keyring-daemon started" "$NVK_KEYRING_SANDBOX/keyring.log"
     fi
     if [ "$mode" = locked ]; then
         printf '%s' verrouillé |
@@ -54,9 +70,27 @@ fi
 if [ "$mode" = locked ]; then
     # The keyring's unlock prompt is a real window that no one answers.
     cp /usr/share/dbus-1/services/org.gnome.keyring.SystemPrompter.service "$root/services/"
-    Xvfb -displayfd 3 -nolisten tcp 3>"$root/display" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 100); do [ -s "$root/display" ] && break; sleep 0.1; done
+    # Tried three times, the second and third on a display of their own.
+    display_arg=()
+    for attempt in 1 2 3; do
+        : >"$root/display"
+        Xvfb "${display_arg[@]}" -displayfd 3 -nolisten tcp 3>"$root/display" 2>"$root/xvfb.log" &
+        xvfb=$!
+        for _ in $(seq 100); do
+            [ -s "$root/display" ] && break
+            kill -0 "$xvfb" 2>/dev/null || break
+            sleep 0.1
+        done
+        [ -s "$root/display" ] && break
+        status=0
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" || status=$?
+        xvfb=
+        echo "run_keyring_tests: Xvfb, attempt $attempt, named no display (status $status)" >&2
+        tail -n 12 "$root/xvfb.log" >&2
+        [ "$attempt" -lt 3 ] || cannot_start "Xvfb did not start in 3 attempts"
+        display_arg=(":$((300 + RANDOM % 600))")
+    done
     export DISPLAY=:$(cat "$root/display")
 fi
 cat >"$root/bus.conf" <<EOF

@@ -3,6 +3,7 @@
 // window manager sends, signals sent to its process. Judged by the practice
 // site's records, the tool's exit, the windows on the screen and the steps
 // its diagnostics report; a failing test keeps a picture of the screen.
+#include "tests/desktop/childprocesses.h"
 #include "tests/desktop/toolrun.h"
 #include "workflows/adtables.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -159,8 +161,8 @@ class DesktopTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(display.IsUp()) << "Xvfb did not start";
-        ASSERT_TRUE(run.Start(PrepareStateHome())) << run.Log().toStdString();
+        ASSERT_TRUE(display.IsUp()) << display.Failures().toStdString();
+        ASSERT_TRUE(run.Start(PrepareStateHome())) << run.Failure().toStdString();
     }
     // The tool's state folder; empty for one of the run's own.
     virtual QString PrepareStateHome() { return {}; }
@@ -210,6 +212,7 @@ protected:
         }
     }
 
+    TNoProcessLeft noProcessLeft;
     TXDisplay display;
     TToolRun run{display};
 };
@@ -338,7 +341,7 @@ TEST_F(UnwritableJournalTest, GoIsUnchangedAndWarnsOnce)
     ExpectFourFullUploads(run);
     EXPECT_TRUE(run.WindowsSeen().isEmpty()) << run.WindowsSeen().join(" | ").toStdString();
     EXPECT_EQ(run.Log().count(QLatin1String("nvk: warning: the journal")), 1)
-        << run.Log().toStdString();
+        << run.Failure().toStdString();
     EXPECT_TRUE(run.JournalText().isEmpty());
 }
 
@@ -491,5 +494,15 @@ int main(int argc, char **argv)
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Every program the tests started, and every orphan of theirs, has gone
+    // and been reaped.
+    const std::vector<TChildProcesses::TChild> left = TChildProcesses::AwaitGone(5000);
+    if (!left.empty()) {
+        std::fprintf(stderr, "left running after the tests: %s\n",
+                     qPrintable(TChildProcesses::Describe(left)));
+        TChildProcesses::Kill(left);
+        return 1;
+    }
+    return status;
 }

@@ -4,6 +4,7 @@
 // states found again once the tool has been restarted. Judged by the
 // practice site's records, the report, the journal and the tool's
 // diagnostics of its table.
+#include "tests/desktop/childprocesses.h"
 #include "tests/desktop/toolrun.h"
 
 #include <QBuffer>
@@ -85,14 +86,15 @@ protected:
         }
     }
 
+    TNoProcessLeft noProcessLeft;
     TXDisplay display;
     TToolRun run{display};
 };
 
 TEST_F(StockDesktopTest, TheGoodCarsArePostedWithTheirPhotosReportedAndKeptAcrossARestart)
 {
-    ASSERT_TRUE(display.IsUp()) << "Xvfb did not start";
-    ASSERT_TRUE(run.Start()) << run.Log().toStdString();
+    ASSERT_TRUE(display.IsUp()) << display.Failures().toStdString();
+    ASSERT_TRUE(run.Start()) << run.Failure().toStdString();
 
     // A stock as Excel's « CSV UTF-8 » writes it: a BOM, ';', CRLF. The second
     // car's price is in words; the first car's photos are its folder's, one
@@ -241,7 +243,7 @@ TEST_F(StockDesktopTest, TheGoodCarsArePostedWithTheirPhotosReportedAndKeptAcros
     run.RequestClose();
     ASSERT_TRUE(run.WaitForExit(5000));
     EXPECT_EQ(run.Tool().exitCode(), 0);
-    ASSERT_TRUE(run.Restart()) << run.Log().toStdString();
+    ASSERT_TRUE(run.Restart()) << run.Failure().toStdString();
     ASSERT_TRUE(run.WaitForLog(QStringLiteral("stock row VO-3")));
     for (const char *row :
          {"stock row VO-1 : validé le ", "stock row VO-2 : erreur dans le fichier",
@@ -260,7 +262,7 @@ TEST_F(StockDesktopTest, TheGoodCarsArePostedWithTheirPhotosReportedAndKeptAcros
 // holds the password.
 TEST_F(StockDesktopTest, TheSoldCarsAdsAreDeletedWithTheUsersOwnPassword)
 {
-    ASSERT_TRUE(display.IsUp()) << "Xvfb did not start";
+    ASSERT_TRUE(display.IsUp()) << display.Failures().toStdString();
     const QString password = QStringLiteral("Code-Perso 42");
     run.SiteArguments = {QStringLiteral("--password"), password};
     const QString stock = run.Home() + QStringLiteral("/vendus/stock.csv");
@@ -271,7 +273,7 @@ TEST_F(StockDesktopTest, TheSoldCarsAdsAreDeletedWithTheUsersOwnPassword)
     run.ToolArguments = {QStringLiteral("--stock"), stock};
     run.ToolEnvironment = {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                             QStringLiteral("unix:path=") + run.Home() + QStringLiteral("/no-bus")}};
-    ASSERT_TRUE(run.Start()) << run.Log().toStdString();
+    ASSERT_TRUE(run.Start()) << run.Failure().toStdString();
     ASSERT_TRUE(run.WaitForLog(QStringLiteral("stock row VO-C")));
 
     // Delete ID with the program's password: the site asks for it again.

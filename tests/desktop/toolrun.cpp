@@ -59,13 +59,15 @@ bool TToolRun::Start(const QString &stateHome)
     }
 
     records_ = dataHome_.path() + QStringLiteral("/records.jsonl");
-    site_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    siteErrors_ = dataHome_.path() + QStringLiteral("/site-errors.txt");
+    site_.setStandardErrorFile(siteErrors_);
     KillWithTheTest(site_);
     site_.start(QStringLiteral(NVK_PRACTICE_SITE_PROGRAM),
                 QStringList{QStringLiteral("--port"), QStringLiteral("0"),
                             QStringLiteral("--records"), records_} +
                     SiteArguments);
     QString port;
+    QString said;
     const QDeadlineTimer siteDeadline(10000);
     // A site slow to start (a loaded machine, a sanitizer build) is waited
     // for up to the deadline, not only for the first 100 ms.
@@ -73,12 +75,20 @@ bool TToolRun::Start(const QString &stateHome)
         site_.waitForReadyRead(100);
         while (site_.canReadLine()) {
             const QString line = QString::fromLatin1(site_.readLine()).trimmed();
+            said += line + QLatin1Char('\n');
             if (line.startsWith(QLatin1String("port ")))
                 port = line.mid(5);
         }
     }
-    if (port.isEmpty())
+    if (port.isEmpty()) {
+        site_.waitForFinished(500);
+        QFile errors(siteErrors_);
+        if (errors.open(QIODevice::ReadOnly))
+            said += QString::fromLocal8Bit(errors.readAll());
+        failure_ = QStringLiteral("the practice site named no port within 10 s: ") +
+                   DescribeProgram(site_, said);
         return false;
+    }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display_.Name());
@@ -117,8 +127,10 @@ bool TToolRun::StartTool()
     tool_.setProcessChannelMode(QProcess::MergedChannels);
     KillWithTheTest(tool_);
     tool_.start(QStringLiteral(NVK_PROGRAM), ToolArguments);
-    if (!tool_.waitForStarted(10000))
+    if (!tool_.waitForStarted(10000)) {
+        failure_ = DescribeProgram(tool_, {});
         return false;
+    }
 
     const QDeadlineTimer windowDeadline(30000);
     while (!windowDeadline.hasExpired() && tool_.state() == QProcess::Running) {
@@ -133,6 +145,10 @@ bool TToolRun::StartTool()
             return true;
         }
     }
+    tool_.waitForFinished(0);
+    log_ += QString::fromLocal8Bit(tool_.readAll());
+    failure_ = QStringLiteral("the tool's window was not shown within 30 s: ") +
+               DescribeProgram(tool_, log_);
     return false;
 }
 

@@ -25,6 +25,8 @@ public:
     // The tool's state folder (its journal) is a folder of the run's own
     // unless one is given.
     bool Start(const QString &stateHome = {});
+    // Why the last start failed: which program, how it ended, what it said.
+    const QString &Failure() const { return failure_; }
     // Starts the tool again, once it has ended, on the same site and with
     // the same folders: what it kept is still there.
     bool Restart();
@@ -90,6 +92,8 @@ private:
     TXDisplay &display_;
     QTemporaryDir dataHome_;
     QString records_;
+    QString siteErrors_;
+    QString failure_;
     QString journal_;
     QProcessEnvironment environment_;
     QProcess site_;

@@ -1,5 +1,8 @@
 #include "tests/desktop/xdisplay.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <X11/XKBlib.h>
@@ -9,7 +12,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -17,18 +23,48 @@
 
 namespace {
 
-// Reads the display number Xvfb writes once it accepts clients.
-QString ReadDisplayNumber(int fd)
+// Reads the display number Xvfb writes once it accepts clients, for up to
+// ten seconds. A signal may interrupt the wait: the test program is the
+// subreaper of the tool's engine processes, and each that ends after its tool
+// was killed sends it a SIGCHLD, which the toolkit handles; the wait goes on.
+QString ReadDisplayNumber(int fd, QString *failure)
 {
     QByteArray number;
-    pollfd wait{fd, POLLIN, 0};
-    while (!number.endsWith('\n') && ::poll(&wait, 1, 10000) > 0) {
-        char c = 0;
-        if (::read(fd, &c, 1) != 1)
+    const QDeadlineTimer deadline(10000);
+    int interruptions = 0;
+    while (!number.endsWith('\n')) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = ::poll(&wait, 1, static_cast<int>(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR) {
+            ++interruptions;
+            continue;
+        }
+        if (ready < 0) {
+            *failure = QStringLiteral("poll(): ") + QString::fromLocal8Bit(std::strerror(errno));
             break;
+        }
+        if (ready == 0) {
+            *failure = QStringLiteral("Xvfb named no display within 10 s");
+            break;
+        }
+        char c = 0;
+        const ssize_t got = ::read(fd, &c, 1);
+        if (got < 0 && errno == EINTR) {
+            ++interruptions;
+            continue;
+        }
+        if (got != 1) {
+            *failure = got == 0 ? QStringLiteral("Xvfb closed its display pipe without a number")
+                                : QStringLiteral("read(): ") +
+                                      QString::fromLocal8Bit(std::strerror(errno));
+            break;
+        }
         number.append(c);
     }
-    return QString::fromLatin1(number.trimmed());
+    if (interruptions > 0)
+        std::fprintf(stderr, "Xvfb's display number read through %d interruptions by signals\n",
+                     interruptions);
+    return failure->isEmpty() ? QString::fromLatin1(number.trimmed()) : QString();
 }
 
 // A window can go between the moment it is found and the moment it is used
@@ -40,37 +76,131 @@ int IgnoreXError(Display *, XErrorEvent *)
     return 0;
 }
 
+constexpr int kAttempts = 3;
+// Where the second attempt starts looking for a free display: above those
+// a desktop or xvfb-run would take.
+constexpr int kSpareDisplays = 200;
+
+// The first display number from that one that no X server of the machine
+// holds: neither a lock file nor a socket, in the file system or abstract.
+int FreeDisplayNumber(int from)
+{
+    QFile sockets(QStringLiteral("/proc/net/unix"));
+    const QString taken =
+        sockets.open(QIODevice::ReadOnly) ? QString::fromLatin1(sockets.readAll()) : QString();
+    int number = from;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)) ||
+           QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) ||
+           taken.contains(QStringLiteral("/tmp/.X11-unix/X%1\n").arg(number)))
+        ++number;
+    return number;
+}
+
 } // namespace
+
+QString LastLines(const QString &text, int count)
+{
+    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() > count)
+        lines = lines.mid(lines.size() - count);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString DescribeProgram(const QProcess &process, const QString &output)
+{
+    QString said = process.program();
+    if (process.state() != QProcess::NotRunning)
+        said += QStringLiteral(" still runs (pid %1)").arg(process.processId());
+    else if (process.error() == QProcess::FailedToStart)
+        said += QStringLiteral(" could not be run: %1").arg(process.errorString());
+    else if (process.exitStatus() == QProcess::CrashExit)
+        said += QStringLiteral(" was killed (%1)").arg(process.errorString());
+    else
+        said += QStringLiteral(" exited with status %1").arg(process.exitCode());
+    const QString last = LastLines(output);
+    said += last.isEmpty() ? QStringLiteral(", printing nothing")
+                           : QStringLiteral(", its last lines:\n") + last;
+    return said;
+}
 
 TXDisplay::TXDisplay()
 {
     XSetErrorHandler(IgnoreXError);
+    QStringList failures;
+    int number = -1;
+    for (int attempt = 1; attempt <= kAttempts && !display_; ++attempt) {
+        const QString failure = Start(number);
+        if (failure.isEmpty())
+            break;
+        failures.append(QStringLiteral("attempt %1 (%2): %3")
+                            .arg(attempt)
+                            .arg(number < 0 ? QStringLiteral("first free display")
+                                            : QStringLiteral(":%1").arg(number))
+                            .arg(failure));
+        // The display Xvfb chose first may be the trouble: the next
+        // attempts name one that nothing on the machine holds.
+        number = FreeDisplayNumber(number < 0 ? kSpareDisplays : number + 1);
+    }
+    failures_ = failures.join(QLatin1Char('\n'));
+    if (display_ && !failures_.isEmpty())
+        std::fprintf(stderr, "Xvfb came up on %s after:\n%s\n", qPrintable(name_),
+                     qPrintable(failures_));
+}
 
+QString TXDisplay::Start(int number)
+{
+    output_ = outputDir_.filePath(QStringLiteral("xvfb-%1.log").arg(number));
+    // The reading end stays in the test; the writing end is Xvfb's alone.
     int pipe[2];
-    if (::pipe(pipe) != 0)
-        return;
-    // Xvfb inherits the pipe's writing end and names its display there.
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return QStringLiteral("pipe2(): %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    ::fcntl(pipe[1], F_SETFD, 0);
+    QStringList arguments;
+    if (number >= 0)
+        arguments << QStringLiteral(":%1").arg(number);
+    // Xvfb names its display on the pipe once it accepts clients.
+    arguments << QStringLiteral("-displayfd") << QString::number(pipe[1])
+              << QStringLiteral("-screen") << QStringLiteral("0") << QStringLiteral("1280x800x24")
+              << QStringLiteral("-nolisten") << QStringLiteral("tcp");
     server_.setProgram(QStringLiteral("Xvfb"));
-    server_.setArguments({QStringLiteral("-displayfd"), QString::number(pipe[1]),
-                          QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp")});
-    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server_.setArguments(arguments);
+    server_.setStandardOutputFile(QProcess::nullDevice());
+    server_.setStandardErrorFile(output_);
     KillWithTheTest(server_);
     server_.start();
     ::close(pipe[1]);
-    const QString number = server_.waitForStarted() ? ReadDisplayNumber(pipe[0]) : QString();
+    const bool started = server_.waitForStarted(10000);
+    QString failure;
+    const QString named = started ? ReadDisplayNumber(pipe[0], &failure) : QString();
     ::close(pipe[0]);
-    if (number.isEmpty())
-        return;
-    name_ = QLatin1Char(':') + number;
-    display_ = XOpenDisplay(name_.toLatin1().constData());
+    if (!started)
+        failure = QStringLiteral("Xvfb was not started");
+    else if (failure.isEmpty() && !(display_ = XOpenDisplay(qPrintable(QLatin1Char(':') + named))))
+        failure = QStringLiteral("XOpenDisplay(:%1) failed").arg(named);
+    if (failure.isEmpty()) {
+        name_ = QLatin1Char(':') + named;
+        return {};
+    }
+    // Xvfb's own words come once it has gone.
+    if (server_.state() != QProcess::NotRunning)
+        server_.waitForFinished(500);
+    QFile log(output_);
+    const QString printed =
+        log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+    failure += QStringLiteral("; ") + DescribeProgram(server_, printed);
+    StopServer();
+    return failure;
 }
 
 TXDisplay::~TXDisplay()
 {
     if (display_)
         XCloseDisplay(display_);
+    StopServer();
+}
+
+void TXDisplay::StopServer()
+{
     if (server_.state() != QProcess::NotRunning) {
         server_.terminate();
         if (!server_.waitForFinished(5000))

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <initializer_list>
 #include <optional>
@@ -13,6 +14,8 @@
 // what a user and a window manager do on it: find a shown window by its
 // title, click a point with the X test extension, ask a window to close as a
 // window manager does (WM_DELETE_WINDOW), and take a picture of the screen.
+// A server that does not come up is tried again on another display, three
+// times in all.
 class TXDisplay {
 public:
     TXDisplay();
@@ -21,6 +24,10 @@ public:
     TXDisplay &operator=(const TXDisplay &) = delete;
 
     bool IsUp() const { return display_ != nullptr; }
+    // What went wrong with each attempt that failed: the call, its error,
+    // the server's exit and the last lines it printed. Empty when the first
+    // attempt gave the display.
+    const QString &Failures() const { return failures_; }
     // ":N", for the DISPLAY of the programs run on it.
     const QString &Name() const { return name_; }
 
@@ -56,14 +63,28 @@ public:
     bool SaveScreenshot(const QString &path) const;
 
 private:
+    // One attempt, on that display number or, without one, on the first
+    // free one; says what failed.
+    QString Start(int number);
+    void StopServer();
     QString TitleOf(WindowId window) const;
     QString ClassOf(WindowId window) const;
 
     QProcess server_;
+    // The server's output, read when it fails.
+    QTemporaryDir outputDir_;
+    QString output_;
     QString name_;
+    QString failures_;
     struct _XDisplay *display_ = nullptr;
 };
 
 // The process is killed when the test program ends, however it ends, so that
 // no server, site or tool outlives a test that crashed.
 void KillWithTheTest(QProcess &process);
+
+// Why a program a test needs is not there: how it ended (or that it still
+// runs), its error, and the last lines of its output.
+QString DescribeProgram(const QProcess &process, const QString &output);
+// The last lines of a text, at most that many.
+QString LastLines(const QString &text, int count = 12);

@@ -267,9 +267,11 @@ TEST_F(HostilePageTest, TypedPathsThatLeaveTheDriveFolderOrNameNoFileAreRefusedA
 }
 
 // The keys the tool types give the page the user activation it needs to
-// open the desktop's file chooser: asked for while the tool types, it gives
-// no file and shows nothing, and the photo step goes on. The user's own
-// click on the field, outside a workflow, still opens the dialog.
+// open the desktop's file chooser: asked for while the tool types, or when
+// the typed file comes, it gives no file and shows nothing, the photo step
+// goes on, and the file stays in the field however late the engine closes
+// the refused chooser. The user's own click on the field, outside a
+// workflow, still opens the dialog.
 TEST_F(HostilePageTest, TheFileChooserAPageOpensWhileTheToolTypesShowsNothing)
 {
     PlacePhoto("Projects/qmtx/Images/V1269038-01.jpg");
@@ -280,11 +282,24 @@ TEST_F(HostilePageTest, TheFileChooserAPageOpensWhileTheToolTypesShowsNothing)
         ++dialogs;
         return QStringList();
     };
-    ASSERT_TRUE(LoadForTyping("chooser.html"));
-    form->AddPhoto("c:\\Projects\\qmtx\\Images\\V1269038-01.jpg");
-    EXPECT_EQ(dialogs, 0);
-    EXPECT_EQ(testutil::RunInPage(browser, "[image.files.length, uploads, pickers].join(' ')"),
-              "1 1 1");
+    const std::pair<const char *, const char *> pages[] = {{"chooser.html", "1 1 1 0"},
+                                                           {"chooser.html?again", "1 1 2 0"}};
+    for (const auto &[page, expected] : pages) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(LoadForTyping(page));
+        // As the window's handlers run it: a chooser asked for after the
+        // field is disarmed is refused too.
+        TQuitWatcher::Instance().BeginWorkflow();
+        form->AddPhoto("c:\\Projects\\qmtx\\Images\\V1269038-01.jpg");
+        TQuitWatcher::Instance().EndWorkflow();
+        // The refused chooser's close reaches the page in its own time.
+        testutil::WaitUntil([&] { return testutil::RunInPage(browser, "String(emptied)") != "0"; },
+                            1000);
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(testutil::RunInPage(browser,
+                                      "[image.files.length, uploads, pickers, emptied].join(' ')"),
+                  expected);
+    }
 
     const QStringList box =
         testutil::RunInPage(browser, "(r => (r.x + r.width / 2) + ' ' + (r.y + r.height / 2))"
