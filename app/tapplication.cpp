@@ -1,5 +1,7 @@
 #include "app/tapplication.h"
 
+#include "browser/enginelockdown.h"
+
 #include "app/errordisplay.h"
 
 #include <QIcon>
@@ -23,33 +25,6 @@ void WriteSignal(int)
 
 } // namespace
 
-QByteArray TApplication::EngineFlags(const QByteArray &given, bool jitless)
-{
-    // The engine reads the variable split at blanks, and takes the last of
-    // several --js-flags: the user's V8 flags and the tool's go into one,
-    // separated by tabs, which the engine keeps and V8 splits at.
-    QList<QByteArray> flags;
-    QList<QByteArray> v8;
-    for (const QByteArray &flag : given.split(' ')) {
-        if (flag.isEmpty())
-            continue;
-        if (flag.startsWith("--js-flags=")) {
-            if (flag.size() > 11)
-                v8.append(flag.mid(11));
-            continue;
-        }
-        flags.append(flag);
-    }
-    // Without the JIT, WebAssembly is off too: V8 says so on standard error
-    // unless it is told.
-    if (jitless)
-        v8 << "--jitless"
-           << "--no-expose-wasm";
-    if (!v8.isEmpty())
-        flags.append("--js-flags=" + v8.join('\t'));
-    return flags.join(' ');
-}
-
 void TApplication::PrepareEnvironment(bool jitless)
 {
     // The engine's sandbox refuses to run as root.
@@ -58,7 +33,7 @@ void TApplication::PrepareEnvironment(bool jitless)
     // Without the JIT (and so without WebAssembly), V8 has far less that a
     // page can turn against an engine without security updates.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            EngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), jitless));
+            enginelockdown::EngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), jitless));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

@@ -14,9 +14,6 @@ public:
     // off, shared GL contexts); call before the constructor. The JIT stays
     // on only for the benchmark that measures what it costs to have it off.
     static void PrepareEnvironment(bool jitless = true);
-    // The engine's flags: those given (QTWEBENGINE_CHROMIUM_FLAGS) with the
-    // tool's V8 flags merged in.
-    static QByteArray EngineFlags(const QByteArray &given, bool jitless);
 
     TApplication(int &argc, char **argv);
 

@@ -1,7 +1,7 @@
 #include "browser/embeddedwb.h"
 
 #include "browser/browserautomation.h"
-#include "browser/enginecompat.h"
+#include "browser/enginelockdown.h"
 #include "browser/requestfilter.h"
 
 #include "automation/errors.h"
@@ -20,12 +20,7 @@
 #include <QKeyEvent>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineFileSystemAccessRequest>
-#include <QWebEngineFullScreenRequest>
 #include <QWebEngineProfile>
-#include <QWebEngineRegisterProtocolHandlerRequest>
-#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <cstring>
@@ -42,50 +37,8 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent) : QWidget(parent)
     bridge_ = new TPageBridge(page_, this);
     page_->SetBridge(bridge_);
 
-    QWebEngineSettings *settings = page_->settings();
-    settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    // The window never shows a page's icon; fetching and decoding it would
-    // keep the page busy just as the tool starts working on a new page.
-    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    // The engine gets no security updates (see the README's Security): what
-    // the site's pages do not need is off, so that a page has less to use.
-    for (const QWebEngineSettings::WebAttribute off :
-         {QWebEngineSettings::WebGLEnabled, QWebEngineSettings::Accelerated2dCanvasEnabled,
-          QWebEngineSettings::PluginsEnabled, QWebEngineSettings::PdfViewerEnabled,
-          QWebEngineSettings::ScreenCaptureEnabled,
-          QWebEngineSettings::JavascriptCanAccessClipboard, QWebEngineSettings::JavascriptCanPaste,
-          QWebEngineSettings::FullScreenSupportEnabled,
-          QWebEngineSettings::LocalContentCanAccessRemoteUrls,
-          QWebEngineSettings::LocalContentCanAccessFileUrls,
-          QWebEngineSettings::AllowRunningInsecureContent,
-          QWebEngineSettings::AllowGeolocationOnInsecureOrigins,
-          QWebEngineSettings::AllowWindowActivationFromJavaScript,
-          QWebEngineSettings::HyperlinkAuditingEnabled, QWebEngineSettings::DnsPrefetchEnabled,
-          QWebEngineSettings::NavigateOnDropEnabled})
-        settings->setAttribute(off, false);
-    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
-    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-    enginecompat::DenyPermissions(page_);
-    connect(page_, &QWebEnginePage::fileSystemAccessRequested, page_,
-            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
-    connect(page_, &QWebEnginePage::registerProtocolHandlerRequested, page_,
-            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
-    connect(page_, &QWebEnginePage::fullScreenRequested, page_,
-            [](QWebEngineFullScreenRequest request) { request.reject(); });
-    // No download is kept: the tool downloads nothing, and a page that
-    // starts one is refused, with a line in the journal.
-    connect(profile_, &QWebEngineProfile::downloadRequested, this,
-            [](QWebEngineDownloadRequest *download) {
-                Journal().RefusedDownload(download->url());
-                download->cancel();
-            });
     filter_ = new TRequestFilter(this);
-    profile_->setUrlRequestInterceptor(filter_);
-    connect(page_, &TWebPage::navigationRefused, filter_, &TRequestFilter::NoteRefused);
+    enginelockdown::LockDown(profile_, page_, filter_, this);
     view_->setPage(page_);
 
     auto *layout = new QVBoxLayout(this);
@@ -117,8 +70,7 @@ TEmbeddedWB::~TEmbeddedWB()
 
 void TEmbeddedWB::ConfineTo(const TSitePolicy &policy)
 {
-    filter_->SetPolicy(policy);
-    page_->SetPolicy(policy);
+    enginelockdown::Confine(filter_, page_, policy);
 }
 
 void TEmbeddedWB::Navigate(const QString &address)

@@ -6,11 +6,13 @@
 // force as the script's first statement, and one defining `nvkToken`, a
 // secret that marks the host's own console reports.
 //
-// The script is kept as five sources, joined at build time in this order
-// into the one script the host injects: core.js (this one: handles, values,
-// member calls, bounds, reports), filefields.js, navigation.js, forms.js and
-// request.js (the request entry and the end of the module). Together they
-// are the body of one function, so each sees the others' names.
+// The script is kept as sources by concern, each a module of its own: a
+// function run once that keeps its state to itself and returns what the
+// others may use. This one, nvkCore, has the handles, values, member calls,
+// bounds and reports; the others are navigation.js, forms.js, filefields.js
+// and request.js (nvkBridge, the request entry). They are joined at build
+// time into the one script the host injects, in the order that
+// browser/CMakeLists.txt gives: each uses only those before it.
 //
 // Handles. Every page object the host holds is a handle: the document's id
 // (random, made here) and an index into `handles`. Index 0 is the document.
@@ -54,7 +56,7 @@
 // { doc, state, url } to the console at debug level ({ doc, settled } for a
 // field set, see setfield).
 
-const nvkBridge = (() => {
+const nvkCore = (() => {
     const docId = (() => {
         const words = new Uint32Array(2);
         crypto.getRandomValues(words);
@@ -82,6 +84,14 @@ const nvkBridge = (() => {
     const maxAnswer = 16 << 20;
     let textsLeft = maxTexts;
     let textLimit = maxText;
+
+    // Each answer has the whole of the bounds, or the lower text limit its
+    // request asks for.
+    function beginAnswer(request) {
+        textsLeft = maxTexts;
+        textLimit = Math.min(maxText, Number(request.textLimit) > 0 ? Number(request.textLimit)
+                                                                    : maxText);
+    }
 
     function bounded(text) {
         let keep = Math.min(text.length, textLimit, textsLeft);
@@ -252,3 +262,18 @@ const nvkBridge = (() => {
         return object instanceof globalThis[cls];
     }
 
+    function errorInfo(e) {
+        if (e instanceof BridgeError)
+            return { kind: e.kind, message: bounded(e.message), name: '' };
+        if (e !== null && typeof e === 'object' && 'message' in e)
+            return { kind: 'exception', message: bounded(String(e.message)), name: bounded(String(e.name)) };
+        return { kind: 'exception', message: bounded(String(e)), name: '' };
+    }
+
+    report();
+    document.addEventListener('readystatechange', report);
+    return {
+        docId, handles, BridgeError, maxAnswer, beginAnswer, bounded, encode, decode, lookUp,
+        invoke, isInstance, errorInfo,
+    };
+})();

@@ -25,6 +25,9 @@
 // `change` at the field, both bubbling, as a browser does when the user picks
 // a file; being made by a script, they are not trusted events.
 
+const nvkFileFields = (() => {
+    const { BridgeError } = nvkCore;
+
     const fileFields = new Map();     // field id -> element
     const fieldIds = new WeakMap();   // element -> field id
     const typedText = new Map();      // field id -> text typed so far
@@ -120,9 +123,9 @@
     function arm(request) {
         let element;
         try {
-            element = lookUpElement(request);
+            element = nvkForms.lookUpElement(request);
         } catch (e) {
-            if (e instanceof ScanStop)
+            if (nvkForms.isStop(e))
                 return 0;
             throw e;
         }
@@ -184,3 +187,9 @@
         return transfer.files.length;
     }
 
+    function disarm() {
+        armed = null;
+    }
+
+    return { arm, disarm, attach, takeTyped, keysSeen: () => keysSeen };
+})();

@@ -25,6 +25,9 @@
 // { op: "callat", doc, f, i, method } calls forms.Item(f).Item(i).method()
 // and answers {} or { stop: { step, e } }.
 
+const nvkForms = (() => {
+    const { docId, encode, lookUp, invoke, errorInfo } = nvkCore;
+
     // One step of a scan: the value the member call gives, or its error as
     // a request would report it.
     function step(object, name, kind, args) {
@@ -192,3 +195,10 @@
         return o.e ? { e: o.e, step: o.step } : { v: encode(o.v) };
     }
 
+    return {
+        isStepped: (op) => steppedOperations.has(op),
+        run: (request) => runStepped(steppedOperations.get(request.op), request),
+        lookUpElement,
+        isStop: (e) => e instanceof ScanStop,
+    };
+})();

@@ -9,6 +9,9 @@
 // answered, so the host takes the page as loading from then on. Once the page
 // knows that no navigation began after all, it reports { doc, nonav: nav }.
 
+const nvkNavigation = (() => {
+    const { docId } = nvkCore;
+
     // Navigations a request may have started; see the header.
     let inRequest = false;
     let requestNavigates = false;
@@ -49,3 +52,27 @@
         setTimeout(check, 0);
     }
 
+    // A request begins: the navigations it starts are its own. Returns how
+    // many the document had seen before it.
+    function begin() {
+        inRequest = true;
+        requestNavigates = false;
+        return navigations;
+    }
+
+    // The request has answered: whether it may have started a navigation.
+    function end() {
+        inRequest = false;
+        return requestNavigates;
+    }
+
+    // The number of a request that may have started a navigation, watched
+    // until the page knows whether one began.
+    function watch(since) {
+        const nav = ++lastNav;
+        watchNavigation(nav, since);
+        return nav;
+    }
+
+    return { begin, end, watch };
+})();

@@ -1,4 +1,9 @@
-// The page bridge's request entry, and the end of the module (see core.js).
+// The page bridge's request entry (see core.js): nvkBridge.request is what
+// the host runs.
+
+const nvkBridge = (() => {
+    const { docId, handles, BridgeError, maxAnswer, encode, decode, lookUp, invoke, isInstance,
+            errorInfo } = nvkCore;
 
     function answer(request) {
         // Handles freed by the host belong to the document it names; those of
@@ -10,8 +15,8 @@
                     handles.delete(h);
             }
         }
-        if (steppedOperations.has(request.op))
-            return runStepped(steppedOperations.get(request.op), request);
+        if (nvkForms.isStepped(request.op))
+            return nvkForms.run(request);
         switch (request.op) {
         case 'release':
             return undefined;
@@ -20,11 +25,11 @@
         case 'attach':
             if (request.doc !== docId)
                 throw new BridgeError('gone', 'the object has gone');
-            return attach(request);
+            return nvkFileFields.attach(request);
         case 'arm':
-            return arm(request);
+            return nvkFileFields.arm(request);
         case 'disarm':
-            armed = null;
+            nvkFileFields.disarm();
             return undefined;
         case 'is':
             return isInstance(lookUp(request.doc, request.h), request.cls);
@@ -38,39 +43,27 @@
         }
     }
 
-    function errorInfo(e) {
-        if (e instanceof BridgeError)
-            return { kind: e.kind, message: bounded(e.message), name: '' };
-        if (e !== null && typeof e === 'object' && 'message' in e)
-            return { kind: 'exception', message: bounded(String(e.message)), name: bounded(String(e.name)) };
-        return { kind: 'exception', message: bounded(String(e)), name: '' };
-    }
-
     function request(req) {
-        const since = navigations;
-        inRequest = true;
-        requestNavigates = false;
-        textsLeft = maxTexts;
-        textLimit = Math.min(maxText, Number(req.textLimit) > 0 ? Number(req.textLimit) : maxText);
+        const since = nvkNavigation.begin();
+        nvkCore.beginAnswer(req);
         let envelope;
+        let navigates = false;
         try {
             // A stepped operation's answer is already in the form the host reads.
-            const value = steppedOperations.has(req.op) ? answer(req) : encode(answer(req));
+            const value = nvkForms.isStepped(req.op) ? answer(req) : encode(answer(req));
             envelope = { ok: true, doc: docId, value };
         } catch (e) {
             envelope = { ok: false, doc: docId, error: errorInfo(e) };
         } finally {
-            inRequest = false;
+            navigates = nvkNavigation.end();
         }
         // Nobody reads the answer to a release: what changed in the typed
         // text waits for an answer that is read.
         if (req.op !== 'release')
-            envelope.typed = takeTyped();
-        envelope.keys = keysSeen;
-        if (requestNavigates) {
-            envelope.nav = ++lastNav;
-            watchNavigation(envelope.nav, since);
-        }
+            envelope.typed = nvkFileFields.takeTyped();
+        envelope.keys = nvkFileFields.keysSeen();
+        if (navigates)
+            envelope.nav = nvkNavigation.watch(since);
         const text = JSON.stringify(envelope);
         if (text.length <= maxAnswer)
             return text;
@@ -80,7 +73,5 @@
         return JSON.stringify(envelope);
     }
 
-    report();
-    document.addEventListener('readystatechange', report);
     return { request };
 })();

@@ -2,6 +2,7 @@
 #include "app/frmmain.h"
 #include "app/tapplication.h"
 #include "browser/embeddedwb.h"
+#include "browser/enginelockdown.h"
 #include "tests/support/testutil.h"
 #include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
@@ -131,6 +132,6 @@ TEST(EngineFlagsTest, TheJitGoesOffBesideTheFlagsGiven)
         {"--a", false, "--a"},
     };
     for (const auto &row : rows)
-        EXPECT_EQ(TApplication::EngineFlags(row.given, row.jitless), QByteArray(row.flags))
+        EXPECT_EQ(enginelockdown::EngineFlags(row.given, row.jitless), QByteArray(row.flags))
             << row.given;
 }

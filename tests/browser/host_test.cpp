@@ -2,6 +2,10 @@
 #include "browser/webpage.h"
 #include "tests/support/browsertest.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
@@ -141,4 +145,26 @@ TEST_F(HostTest, SendsTheEnginesOwnUserAgent)
     ASSERT_TRUE(testutil::Load(*browser, "echo-agent"));
     const QString agent = testutil::RunInPage(*browser, "document.body.innerText");
     EXPECT_TRUE(agent.contains("QtWebEngine")) << agent.toStdString();
+}
+
+// Each module of the bridge script is a whole unit that parses alone, as
+// the engine parses it.
+TEST_F(HostTest, EachModuleOfTheBridgeScriptParsesAlone)
+{
+    ASSERT_TRUE(testutil::Load(*browser, "forms.html"));
+    const QStringList modules =
+        QDir(QStringLiteral(NVK_BRIDGE_DIR)).entryList({QStringLiteral("*.js")}, QDir::Files);
+    EXPECT_EQ(modules.size(), 5);
+    for (const QString &module : modules) {
+        QFile file(QStringLiteral(NVK_BRIDGE_DIR "/") + module);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << module.toStdString();
+        const QByteArray source = QJsonDocument(QJsonArray{QString::fromUtf8(file.readAll())})
+                                      .toJson(QJsonDocument::Compact);
+        EXPECT_EQ(testutil::RunInPage(*browser, "(() => { try { new Function(" +
+                                                    QString::fromUtf8(source) +
+                                                    "[0]); return 'parses'; } catch (e) { "
+                                                    "return String(e); } })()"),
+                  "parses")
+            << module.toStdString();
+    }
 }
