@@ -3,8 +3,8 @@
 #include "account/accountpassword.h"
 #include "app/errordisplay.h"
 #include "app/statusstrip.h"
-#include "app/stockwindow.h"
 #include "browser/embeddedwb.h"
+#include "browser/pagebridge.h"
 #include "browser/requestfilter.h"
 #include "browser/sitepolicy.h"
 #include "browser/webpage.h"
@@ -13,10 +13,13 @@
 #include "formauto/fieldsetter.h"
 #include "journal/journal.h"
 #include "stock/advertiserprofile.h"
+#include "stockwindow/stockwindow.h"
+#include "userfiles/userfiles.h"
 #include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
 #include "workflows/adtables.h"
 #include "workflows/adworkflows.h"
+#include "workflows/carpreparation.h"
 
 #include <QCloseEvent>
 #include <QFontInfo>
@@ -133,7 +136,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent)
     workflows_->SetReport(StatusStrip);
     account_ = std::make_unique<TAccountPassword>(
         QString::fromLatin1(adtables::SiteHost.data(), qsizetype(adtables::SiteHost.size())),
-        TAdvertiserProfile::DefaultPath(),
+        userfiles::SettingsPath(),
         QString::fromLatin1(adtables::AccountPassword.data(),
                             qsizetype(adtables::AccountPassword.size())));
     account_->SetPrompt([this]() -> std::optional<QString> {
@@ -278,13 +281,40 @@ void TForm1::ShowStock()
 
 void TForm1::OpenStock(const QString &path)
 {
-    if (!stockWindow_)
-        stockWindow_ = new TStockWindow(*this);
+    if (!stockWindow_) {
+        stockWindow_ = new TStockWindow(*this, this);
+        connect(stockWindow_, &TStockWindow::notice, StatusStrip, &TStatusStrip::Notice);
+        connect(stockWindow_, &TStockWindow::profileSaved, this, &TForm1::ConfineBrowser);
+        connect(&EmbeddedWB1->Bridge()->LoadState(), &TLoadState::loadEnded, stockWindow_,
+                &TStockWindow::PageLoaded);
+    }
     stockWindow_->Show();
     if (path.isEmpty())
         stockWindow_->ChooseFile();
     else
         stockWindow_->Open(path);
+}
+
+TWorkflowReport &TForm1::Report()
+{
+    return *StatusStrip;
+}
+
+TCarOutcome TForm1::PrepareCar(const TStockCar &Car, const TAdvertiserProfile &Profile,
+                               const QString &StockFolder, bool Validate, const QString &Label)
+{
+    return TCarPreparation(workflows_->FormSteps(), StatusStrip)
+        .Prepare(Car, Profile, StockFolder, Validate, Label);
+}
+
+void TForm1::DeleteAds(const QStringList &Numbers, const QString &Title, const TDeleted &Deleted)
+{
+    std::vector<std::string> numbers;
+    for (const QString &number : Numbers)
+        numbers.push_back(number.toStdString());
+    workflows_->DeleteAds(numbers, Title, [&](size_t index, TAdWorkflows::TDeletion how) {
+        Deleted(int(index), TAdWorkflows::DeletionText(how));
+    });
 }
 
 void TForm1::SetFormField(const IHTMLFormElement &Form, const std::string &FieldName,

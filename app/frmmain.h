@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stockwindow/stockhost.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -20,8 +22,8 @@ class TStockWindow;
 
 // The tool's one window: the embedded browser, a strip of four buttons and
 // an edit box at the bottom, and a memo over the browser's right-hand strip
-// that lists the fields of the open page.
-class TForm1 : public QWidget {
+// that lists the fields of the open page. It hosts the stock window.
+class TForm1 : public QWidget, public TStockHost {
     Q_OBJECT
 
 public:
@@ -69,11 +71,19 @@ public:
     // error that leaves it shown in the error box. True when it ran to its
     // end.
     bool RunWorkflow(const QString &caption, const QString &objectName,
-                     const std::function<void()> &body);
+                     const std::function<void()> &body) override;
 
     TAdWorkflows &Workflows() { return *workflows_; }
     // The site account's password the deletions send.
-    TAccountPassword &Account() { return *account_; }
+    TAccountPassword &Account() override { return *account_; }
+
+    // What the stock window's run does through the window.
+    TWorkflowReport &Report() override;
+    TCarOutcome PrepareCar(const TStockCar &Car, const TAdvertiserProfile &Profile,
+                           const QString &StockFolder, bool Validate,
+                           const QString &Label) override;
+    void DeleteAds(const QStringList &Numbers, const QString &Title,
+                   const TDeleted &Deleted) override;
 
     // Confines the browser to the site's hosts and those the profile adds.
     void ConfineBrowser();

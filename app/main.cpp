@@ -1,9 +1,9 @@
 #include "app/frmmain.h"
-#include "app/stockwindow.h"
 #include "app/tapplication.h"
 #include "journal/journal.h"
 #include "keys/keyplatform.h"
 #include "keys/qtkeyplatform.h"
+#include "stockwindow/stockwindow.h"
 #include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
 

@@ -1,5 +1,7 @@
 #include "journal/journal.h"
 
+#include "userfiles/userfiles.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -46,12 +48,7 @@ int MakeFolder(const QString &folder)
 
 QString TJournal::DefaultPath()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // A relative XDG_STATE_HOME is ignored, as other desktop programs
-    // ignore it.
-    if (!QDir::isAbsolutePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/nvk/journal.jsonl");
+    return userfiles::StateFolder() + QStringLiteral("/journal.jsonl");
 }
 
 TJournal::~TJournal()

@@ -37,9 +37,9 @@ struct AdFormView {
 };
 
 // Builds the ad-submission page from site/form.html and the lists of
-// site/choices.json: the region, category, fuel and gearbox lists with the
-// chosen option selected, and the department list of the chosen region, so
-// that a page sent back after an upload looks exactly as it was left.
+// site/choices.json (the tool's stock/sitelists.json): the region, category, fuel and gearbox lists
+// with the chosen option selected, and the department list of the chosen region, so that a page
+// sent back after an upload looks exactly as it was left.
 class AdFormPage {
 public:
     // The names of the form's fields that the site keeps from one page to

@@ -4,7 +4,6 @@
 
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 
 namespace {
 
@@ -17,10 +16,14 @@ struct TKey {
 };
 
 constexpr TKey kKeys[] = {
-    {&TAdvertiserProfile::Name, "nom"},           {&TAdvertiserProfile::Siren, "siren"},
-    {&TAdvertiserProfile::Email, "email"},        {&TAdvertiserProfile::Phone, "telephone"},
-    {&TAdvertiserProfile::Region, "region"},      {&TAdvertiserProfile::Department, "departement"},
-    {&TAdvertiserProfile::ZipCode, "codepostal"}, {&TAdvertiserProfile::AddedHosts, "hotes"},
+    {&TAdvertiserProfile::Name, TAdvertiserProfile::kNameKey},
+    {&TAdvertiserProfile::Siren, TAdvertiserProfile::kSirenKey},
+    {&TAdvertiserProfile::Email, TAdvertiserProfile::kEmailKey},
+    {&TAdvertiserProfile::Phone, TAdvertiserProfile::kPhoneKey},
+    {&TAdvertiserProfile::Region, TAdvertiserProfile::kRegionKey},
+    {&TAdvertiserProfile::Department, TAdvertiserProfile::kDepartmentKey},
+    {&TAdvertiserProfile::ZipCode, TAdvertiserProfile::kZipCodeKey},
+    {&TAdvertiserProfile::AddedHosts, TAdvertiserProfile::kHostsKey},
 };
 
 } // namespace
@@ -29,12 +32,6 @@ QStringList TAdvertiserProfile::Hosts() const
 {
     static const QRegularExpression separators(QStringLiteral("[\\s,;]+"));
     return AddedHosts.split(separators, Qt::SkipEmptyParts);
-}
-
-QString TAdvertiserProfile::DefaultPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/nvk/nvk.conf");
 }
 
 TAdvertiserProfile TAdvertiserProfile::Load(const QString &path)
@@ -78,9 +75,9 @@ QMap<QString, QString> TAdvertiserProfile::Problems(const TSiteLists &lists) con
     using TList = TSiteLists::TList;
     QMap<QString, QString> problems;
     if (Name.trimmed().isEmpty())
-        problems.insert(QStringLiteral("nom"), QStringLiteral("le nom de la société manque"));
+        problems.insert(QLatin1String(kNameKey), QStringLiteral("le nom de la société manque"));
     if (!ValidSiren(Digits(Siren)))
-        problems.insert(QStringLiteral("siren"),
+        problems.insert(QLatin1String(kSirenKey),
                         QStringLiteral("le SIREN a neuf chiffres dont le dernier est une clé de "
                                        "contrôle : « %1 » n'en est pas un")
                             .arg(Siren));
@@ -88,29 +85,29 @@ QMap<QString, QString> TAdvertiserProfile::Problems(const TSiteLists &lists) con
     if (parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty() ||
         Email.trimmed().contains(QLatin1Char(' ')))
         problems.insert(
-            QStringLiteral("email"),
+            QLatin1String(kEmailKey),
             QStringLiteral("« %1 » n'est pas une adresse e-mail (nom@domaine)").arg(Email));
     static const QRegularExpression phone(QStringLiteral(R"(^0\d{9}$)"));
     if (!phone.match(Digits(Phone)).hasMatch())
-        problems.insert(QStringLiteral("telephone"),
+        problems.insert(QLatin1String(kPhoneKey),
                         QStringLiteral("« %1 » n'est pas un numéro de téléphone : dix chiffres "
                                        "commençant par 0 sont attendus")
                             .arg(Phone));
     static const QRegularExpression zip(QStringLiteral(R"(^\d{5}$)"));
     if (!zip.match(ZipCode.trimmed()).hasMatch())
         problems.insert(
-            QStringLiteral("codepostal"),
+            QLatin1String(kZipCodeKey),
             QStringLiteral("« %1 » n'est pas un code postal : cinq chiffres sont attendus")
                 .arg(ZipCode));
     const QString region = lists.Label(TList::Region, Region);
     if (region.isEmpty())
-        problems.insert(QStringLiteral("region"),
+        problems.insert(QLatin1String(kRegionKey),
                         QStringLiteral("« %1 » n'est pas une région du site").arg(Region));
     if (lists.Label(TList::Department, Department).isEmpty())
-        problems.insert(QStringLiteral("departement"),
+        problems.insert(QLatin1String(kDepartmentKey),
                         QStringLiteral("« %1 » n'est pas un département du site").arg(Department));
     else if (!region.isEmpty() && lists.RegionOf(Department) != Region)
-        problems.insert(QStringLiteral("departement"),
+        problems.insert(QLatin1String(kDepartmentKey),
                         QStringLiteral("« %1 » n'est pas un département de la région %2")
                             .arg(lists.Label(TList::Department, Department), region));
     return problems;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "userfiles/userfiles.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -25,10 +27,20 @@ struct TAdvertiserProfile {
 
     QStringList Hosts() const;
 
-    static QString DefaultPath();
-    static TAdvertiserProfile Load(const QString &path = DefaultPath());
+    // Each field's key in the file; Problems names the fields by them.
+    static constexpr char kNameKey[] = "nom";
+    static constexpr char kSirenKey[] = "siren";
+    static constexpr char kEmailKey[] = "email";
+    static constexpr char kPhoneKey[] = "telephone";
+    static constexpr char kRegionKey[] = "region";
+    static constexpr char kDepartmentKey[] = "departement";
+    static constexpr char kZipCodeKey[] = "codepostal";
+    static constexpr char kHostsKey[] = "hotes";
+
+    // From the tool's settings file, or another.
+    static TAdvertiserProfile Load(const QString &path = userfiles::SettingsPath());
     // False and *error when the file could not be written.
-    bool Save(const QString &path = DefaultPath(), QString *error = nullptr) const;
+    bool Save(const QString &path = userfiles::SettingsPath(), QString *error = nullptr) const;
 
     // What is wrong, in French, by the key the field has in the file
     // ("siren", "email"…); empty when the profile can be posted.

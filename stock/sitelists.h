@@ -9,8 +9,8 @@
 
 // The tool's own copy of the site's select lists (regions and their
 // departments, categories, fuels, gearboxes), compiled in from
-// stock/sitelists.json, which holds the same lists as the practice site's
-// practice/site/choices.json.
+// stock/sitelists.json, the file the practice site builds in as its
+// site/choices.json.
 class TSiteLists {
 public:
     enum class TList { Region, Department, Category, Fuel, Gearbox };

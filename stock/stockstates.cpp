@@ -1,5 +1,7 @@
 #include "stock/stockstates.h"
 
+#include "userfiles/userfiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,10 +39,7 @@ constexpr TKindName kKinds[] = {
 
 QString TStockStates::DefaultPath()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (!QDir::isAbsolutePath(state))
-        state = QDir::homePath() + QStringLiteral("/.local/state");
-    return state + QStringLiteral("/nvk/stock-states.json");
+    return userfiles::StateFolder() + QStringLiteral("/stock-states.json");
 }
 
 QString TStockStates::Label(TKind kind)

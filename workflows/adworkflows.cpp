@@ -13,6 +13,7 @@
 #include "waits/quitwatcher.h"
 #include "waits/tickclock.h"
 #include "workflows/adtables.h"
+#include "workflows/plural.h"
 #include "workflows/workflowreport.h"
 
 #include <map>
@@ -151,11 +152,7 @@ void TAdWorkflows::AddVO()
 void TAdWorkflows::AddPhoto(const std::string &Path)
 {
     const QString label = std::exchange(photoLabel_, QString());
-    const bool taken = steps_.TypePhoto(Path);
-    qCDebug(lcWorkflow) << "AddPhoto: pausing";
-    if (!label.isEmpty())
-        Progress(label + QStringLiteral(" : pause de 5 s"));
-    Sleep(5000);
+    const bool taken = steps_.AddPhoto(Path, {}, label, report_);
     // Set last: a workflow run during the pause sets it too.
     photoTaken_ = taken;
 }
@@ -173,12 +170,7 @@ void TAdWorkflows::GoSequence()
         Progress(photoLabel_ + QStringLiteral(" : ") + FileNameOf(path));
         AddPhoto(path);
         taken += photoTaken_;
-        details.append(QStringLiteral("%1, photo %2 sur %3 (%4) : %5")
-                           .arg(form)
-                           .arg(number)
-                           .arg(count)
-                           .arg(FileNameOf(path), photoTaken_ ? QStringLiteral("prise par la page")
-                                                              : QStringLiteral("non prise")));
+        details.append(TFormSteps::PhotoDetail(form, number, count, FileNameOf(path), photoTaken_));
         ++done;
     };
     const auto &photos = adtables::PhotoPaths;
@@ -194,10 +186,9 @@ void TAdWorkflows::GoSequence()
     for (int i = 0; i < 3; ++i)
         photo(photos[size_t(i)], i + 1, 3, QStringLiteral("Second formulaire"));
     Steps(done, kSteps);
-    Outcome(QStringLiteral("GO terminé : %1 %2 sur 4 prise%3 par la page")
+    Outcome(QStringLiteral("GO terminé : %1 photo%2 sur 4 prise%2 par la page")
                 .arg(taken)
-                .arg(taken > 1 ? QStringLiteral("photos") : QStringLiteral("photo"))
-                .arg(taken > 1 ? QStringLiteral("s") : QString()),
+                .arg(PluralS(taken)),
             details);
 }
 
@@ -264,20 +255,28 @@ TAdWorkflows::TDeletion TAdWorkflows::DeleteAd(const std::string &AdNumber)
 
 void TAdWorkflows::DeleteAll()
 {
-    const auto &numbers = adtables::DeleteAllNumbers;
-    const int total = int(numbers.size());
+    const std::vector<std::string> numbers(adtables::DeleteAllNumbers.begin(),
+                                           adtables::DeleteAllNumbers.end());
+    DeleteAds(numbers, QStringLiteral("%1 annonces : ").arg(numbers.size()));
+}
+
+void TAdWorkflows::DeleteAds(const std::vector<std::string> &Numbers, const QString &Title,
+                             const TDeleted &Deleted)
+{
+    const int total = int(Numbers.size());
     QStringList details;
     std::map<TDeletion, int> tally;
     for (int i = 0; i < total; ++i) {
         Steps(i, total);
-        DeleteOneID(numbers[size_t(i)]);
-        details.append(DeletionLine(numbers[size_t(i)], lastDeletion_));
+        DeleteOneID(Numbers[size_t(i)]);
+        details.append(DeletionLine(Numbers[size_t(i)], lastDeletion_));
         ++tally[lastDeletion_];
+        if (Deleted)
+            Deleted(size_t(i), lastDeletion_);
     }
     QStringList counts;
     for (const auto &[deletion, count] : tally)
         counts.append(TallyText(deletion, count));
     Steps(total, total);
-    Outcome(QStringLiteral("%1 annonces : ").arg(total) + counts.join(QStringLiteral(", ")),
-            details);
+    Outcome(Title + counts.join(QStringLiteral(", ")), details);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TEmbeddedWB;
 class TWorkflowReport;
@@ -50,6 +51,13 @@ public:
     // What the last DeleteOneID saw, and how the status line says it.
     TDeletion LastDeletion() const { return lastDeletion_; }
     static QString DeletionText(TDeletion Deletion);
+
+    // Deletes the ads one after the other: the steps told as it goes, each
+    // ad's end told to Deleted, and the outcome: Title, then how many ended
+    // each way, with a line for each ad.
+    using TDeleted = std::function<void(size_t Index, TDeletion How)>;
+    void DeleteAds(const std::vector<std::string> &Numbers, const QString &Title,
+                   const TDeleted &Deleted = {});
 
     // Where a deletion takes the account's password from: none when the
     // user declined to give it, and then nothing goes to the site. Note,

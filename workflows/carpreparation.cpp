@@ -11,6 +11,7 @@
 #include "waits/messagepump.h"
 #include "workflows/adtables.h"
 #include "workflows/formsteps.h"
+#include "workflows/plural.h"
 #include "workflows/workflowreport.h"
 
 #include <QFileInfo>
@@ -37,11 +38,6 @@ bool Typeable(const QString &text)
             return false;
     }
     return true;
-}
-
-bool SameAddress(const QUrl &a, const QUrl &b)
-{
-    return a.adjusted(QUrl::RemoveFragment) == b.adjusted(QUrl::RemoveFragment);
 }
 
 } // namespace
@@ -75,6 +71,16 @@ std::string TCarPreparation::PhotoKeys(const QString &Path)
         }
     }
     return keys;
+}
+
+bool TCarPreparation::IsFormAction(const QUrl &Loaded, const QString &Action)
+{
+    return Loaded.adjusted(QUrl::RemoveFragment) == QUrl(Action).adjusted(QUrl::RemoveFragment);
+}
+
+bool TCarPreparation::Accepted(int HttpStatus)
+{
+    return HttpStatus >= 200 && HttpStatus <= 299;
 }
 
 void TCarPreparation::Progress(const QString &Text)
@@ -114,24 +120,17 @@ TCarOutcome TCarPreparation::Prepare(const TStockCar &Car, const TAdvertiserProf
         const QString step =
             name + QStringLiteral(" : photo %1 sur %2").arg(i + 1).arg(outcome.Photos);
         Progress(step + QStringLiteral(" : ") + photoName);
-        const bool taken = steps_.TypePhoto(PhotoKeys(photo), StockFolder);
-        qCDebug(lcWorkflow) << "AddPhoto: pausing";
-        Progress(step + QStringLiteral(" : pause de 5 s"));
-        Sleep(5000);
-        outcome.Details.append(QStringLiteral("%1, photo %2 sur %3 (%4) : %5")
-                                   .arg(Car.Reference)
-                                   .arg(i + 1)
-                                   .arg(outcome.Photos)
-                                   .arg(photoName, taken ? QStringLiteral("prise par la page")
-                                                         : QStringLiteral("non prise")));
+        const bool taken = steps_.AddPhoto(PhotoKeys(photo), StockFolder, step, report_);
+        outcome.Details.append(
+            TFormSteps::PhotoDetail(Car.Reference, i + 1, outcome.Photos, photoName, taken));
         if (taken)
             ++outcome.PhotosTaken;
         else
             notTaken.append(photoName);
     }
     if (!notTaken.isEmpty()) {
-        outcome.Reason = (notTaken.size() > 1 ? QStringLiteral("photos non prises par la page : ")
-                                              : QStringLiteral("photo non prise par la page : ")) +
+        outcome.Reason = Plural(notTaken.size(), QStringLiteral("photo non prise par la page : "),
+                                QStringLiteral("photos non prises par la page : ")) +
                          notTaken.join(QStringLiteral(", "));
         return outcome;
     }
@@ -195,8 +194,8 @@ bool TCarPreparation::Fill(const TStockCar &Car, const TAdvertiserProfile &Profi
         Outcome.Details.append(Car.Reference + QStringLiteral(" : formulaire rempli"));
         return true;
     }
-    Outcome.Reason = (missing.size() > 1 ? QStringLiteral("champs absents de la page : ")
-                                         : QStringLiteral("champ absent de la page : ")) +
+    Outcome.Reason = Plural(missing.size(), QStringLiteral("champ absent de la page : "),
+                            QStringLiteral("champs absents de la page : ")) +
                      missing.join(QStringLiteral(", "));
     return false;
 }
@@ -216,9 +215,9 @@ void TCarPreparation::Validate(const QString &Label, TCarOutcome &Outcome)
     // The site's answer to the form sent is the ad recorded or refused.
     const TLoadState &state = steps_.Browser().Bridge()->LoadState();
     const int status = state.LastLoadStatus();
-    if (!SameAddress(state.LastLoadUrl(), QUrl(Outcome.ActionUrl)) || status == 0) {
+    if (!IsFormAction(state.LastLoadUrl(), Outcome.ActionUrl) || status == 0) {
         Outcome.Reason = QStringLiteral("pas de réponse du site à la validation");
-    } else if (status < 200 || status > 299) {
+    } else if (!Accepted(status)) {
         Outcome.Reason = QStringLiteral("annonce refusée par le site (HTTP %1)").arg(status);
     } else {
         Outcome.Kind = TCarOutcome::TKind::Validated;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+class QUrl;
 class TFormSteps;
 class TWorkflowReport;
 struct TAdvertiserProfile;
@@ -46,6 +47,12 @@ public:
     // characters (+ ^ % ~ ( ) { }) in braces, so that they are typed as
     // themselves.
     static std::string PhotoKeys(const QString &Path);
+
+    // Whether a load of Loaded is the form sent to Action: the same
+    // address, fragments aside.
+    static bool IsFormAction(const QUrl &Loaded, const QString &Action);
+    // Whether the site took what was sent: an answer of success (2xx).
+    static bool Accepted(int HttpStatus);
 
 private:
     void Progress(const QString &Text);

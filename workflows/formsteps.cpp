@@ -10,6 +10,7 @@
 #include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
 #include "waits/tickclock.h"
+#include "workflows/workflowreport.h"
 
 #include <string_view>
 
@@ -94,4 +95,25 @@ bool TFormSteps::TypePhoto(const std::string &Keys, const QString &StockFolder)
     }
     PumpMessages();
     return taken;
+}
+
+bool TFormSteps::AddPhoto(const std::string &Keys, const QString &StockFolder, const QString &Label,
+                          TWorkflowReport *Report)
+{
+    const bool taken = TypePhoto(Keys, StockFolder);
+    qCDebug(lcWorkflow) << "AddPhoto: pausing";
+    if (Report && !Label.isEmpty())
+        Report->Progress(Label + QStringLiteral(" : pause de 5 s"));
+    Sleep(5000);
+    return taken;
+}
+
+QString TFormSteps::PhotoDetail(const QString &Where, int Number, int Count,
+                                const QString &FileName, bool Taken)
+{
+    return QStringLiteral("%1, photo %2 sur %3 (%4) : %5")
+        .arg(Where)
+        .arg(Number)
+        .arg(Count)
+        .arg(FileName, Taken ? QStringLiteral("prise par la page") : QStringLiteral("non prise"));
 }

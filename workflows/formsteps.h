@@ -8,6 +8,7 @@
 #include <string>
 
 class TEmbeddedWB;
+class TWorkflowReport;
 
 // The open page's document and its first form; no document or no window
 // means there is nothing to work on.
@@ -46,6 +47,16 @@ public:
     // without a name. True when the field took the file the keys named. A
     // stock's photos name the stock's folder, where their paths lie.
     bool TypePhoto(const std::string &Keys, const QString &StockFolder = {});
+    // The photo step, as GO and a stock car take it: the typing above, then
+    // the pause of 5 s, said on the report as Label's pause when there are
+    // both. True when the field took the file.
+    bool AddPhoto(const std::string &Keys, const QString &StockFolder, const QString &Label,
+                  TWorkflowReport *Report);
+    // A photo's line in the status line's tooltip: where it went (a form,
+    // a car), which one of how many, its file's name and whether the page
+    // took it.
+    static QString PhotoDetail(const QString &Where, int Number, int Count, const QString &FileName,
+                               bool Taken);
 
 private:
     TEmbeddedWB &browser_;

@@ -5,15 +5,15 @@
 // the practice site, in-process, split into the site's answers, the photo
 // step's specified pauses and the tool's own work.
 #include "app/frmmain.h"
-#include "app/stockmodel.h"
-#include "app/stockwindow.h"
 #include "app/tapplication.h"
-#include "app/thumbnailloader.h"
 #include "keys/keyplatform.h"
 #include "keys/qtkeyplatform.h"
 #include "practice/practicesite.h"
 #include "stock/advertiserprofile.h"
 #include "stock/stockfile.h"
+#include "stockwindow/stockmodel.h"
+#include "stockwindow/stockwindow.h"
+#include "stockwindow/thumbnailloader.h"
 #include "waits/waitaccount.h"
 #include "workflows/adworkflows.h"
 #include "workflows/carpreparation.h"

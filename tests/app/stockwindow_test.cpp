@@ -1,6 +1,6 @@
 #include "app/frmmain.h"
-#include "app/stockmodel.h"
-#include "app/stockwindow.h"
+#include "stockwindow/stockmodel.h"
+#include "stockwindow/stockwindow.h"
 #include "tests/support/testutil.h"
 
 #include <QFile>

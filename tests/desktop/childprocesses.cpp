@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QThread>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,8 +69,17 @@ QString TChildProcesses::Describe(const std::vector<TChild> &children)
 
 TNoProcessLeft::~TNoProcessLeft()
 {
-    // An engine's helpers go a moment after the tool they served.
+    // An engine's helpers go a moment after the tool they served: what the
+    // test's programs left is said, with how long it took to go.
+    const std::vector<TChildProcesses::TChild> found = TChildProcesses::List();
+    QElapsedTimer waited;
+    waited.start();
     const std::vector<TChildProcesses::TChild> left = TChildProcesses::AwaitGone(5000);
+    if (!found.empty())
+        std::fprintf(stderr, "left by the test's programs: %s; %s after %lld ms\n",
+                     qPrintable(TChildProcesses::Describe(found)),
+                     left.empty() ? "all gone and reaped" : "some still running",
+                     static_cast<long long>(waited.elapsed()));
     if (left.empty())
         return;
     ADD_FAILURE() << "left running after the test: "

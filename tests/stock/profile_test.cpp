@@ -1,5 +1,6 @@
 #include "stock/advertiserprofile.h"
 #include "stock/sitelists.h"
+#include "userfiles/userfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -95,7 +96,7 @@ TEST(AdvertiserProfileTest, ComesBackFromTheUsersConfigurationFolder)
 {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    const QString path = TAdvertiserProfile::DefaultPath();
+    const QString path = userfiles::SettingsPath();
     EXPECT_EQ(path, config.path() + QStringLiteral("/nvk/nvk.conf"));
 
     const TAdvertiserProfile defaults;

@@ -18,19 +18,12 @@ std::string Listed(const TSiteLists &lists, TSiteLists::TList list)
 
 } // namespace
 
-// The tool's copy of the site's lists is the practice site's, byte for byte,
-// and the library's compiled-in resource gives them all: a list changed on
-// one side only fails here.
-TEST(SiteListsTest, CompiledInListsAreThePracticeSites)
+// The library's compiled-in resource gives every list of the site's file.
+TEST(SiteListsTest, CompiledInListsAreTheSitesFile)
 {
-    QFile practice(QStringLiteral(NVK_SOURCE_DIR "/practice/site/choices.json"));
-    ASSERT_TRUE(practice.open(QIODevice::ReadOnly));
-    const QByteArray practiceJson = practice.readAll();
-    QFile copy(QStringLiteral(NVK_SOURCE_DIR "/stock/sitelists.json"));
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), practiceJson) << "stock/sitelists.json differs from choices.json";
-
-    const TSiteLists expected = TSiteLists::FromJson(practiceJson);
+    QFile file(QStringLiteral(NVK_SOURCE_DIR "/stock/sitelists.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const TSiteLists expected = TSiteLists::FromJson(file.readAll());
     for (const auto list :
          {TSiteLists::TList::Region, TSiteLists::TList::Department, TSiteLists::TList::Category,
           TSiteLists::TList::Fuel, TSiteLists::TList::Gearbox}) {

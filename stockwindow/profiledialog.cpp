@@ -1,4 +1,4 @@
-#include "app/profiledialog.h"
+#include "stockwindow/profiledialog.h"
 
 #include "account/accountpassword.h"
 #include "stock/sitelists.h"
@@ -35,14 +35,14 @@ TProfileDialog::TProfileDialog(TAccountPassword &account, QWidget *parent)
     setObjectName(QStringLiteral("ProfileDialog"));
     setWindowTitle(QStringLiteral("Profil de l'annonceur"));
     form_ = new QFormLayout;
-    name_ = AddLine("EdProfileName", QStringLiteral("&Nom de la société"), QStringLiteral("nom"),
-                    profile_.Name);
-    siren_ = AddLine("EdProfileSiren", QStringLiteral("N° &SIREN"), QStringLiteral("siren"),
-                     profile_.Siren);
-    email_ = AddLine("EdProfileEmail", QStringLiteral("Adresse &e-mail"), QStringLiteral("email"),
-                     profile_.Email);
-    phone_ = AddLine("EdProfilePhone", QStringLiteral("&Téléphone"), QStringLiteral("telephone"),
-                     profile_.Phone);
+    name_ = AddLine("EdProfileName", QStringLiteral("&Nom de la société"),
+                    QLatin1String(TAdvertiserProfile::kNameKey), profile_.Name);
+    siren_ = AddLine("EdProfileSiren", QStringLiteral("N° &SIREN"),
+                     QLatin1String(TAdvertiserProfile::kSirenKey), profile_.Siren);
+    email_ = AddLine("EdProfileEmail", QStringLiteral("Adresse &e-mail"),
+                     QLatin1String(TAdvertiserProfile::kEmailKey), profile_.Email);
+    phone_ = AddLine("EdProfilePhone", QStringLiteral("&Téléphone"),
+                     QLatin1String(TAdvertiserProfile::kPhoneKey), profile_.Phone);
 
     const TSiteLists &lists = TSiteLists::Builtin();
     region_ = new QComboBox(this);
@@ -53,16 +53,16 @@ TProfileDialog::TProfileDialog(TAccountPassword &account, QWidget *parent)
     department_ = new QComboBox(this);
     department_->setObjectName(QStringLiteral("CbProfileDepartment"));
     form_->addRow(QStringLiteral("&Région"), region_);
-    problems_.insert(QStringLiteral("region"), ProblemLabel(this));
-    form_->addRow(QString(), problems_.value(QStringLiteral("region")));
+    problems_.insert(QLatin1String(TAdvertiserProfile::kRegionKey), ProblemLabel(this));
+    form_->addRow(QString(), problems_.value(QLatin1String(TAdvertiserProfile::kRegionKey)));
     form_->addRow(QStringLiteral("&Département"), department_);
-    problems_.insert(QStringLiteral("departement"), ProblemLabel(this));
-    form_->addRow(QString(), problems_.value(QStringLiteral("departement")));
+    problems_.insert(QLatin1String(TAdvertiserProfile::kDepartmentKey), ProblemLabel(this));
+    form_->addRow(QString(), problems_.value(QLatin1String(TAdvertiserProfile::kDepartmentKey)));
     FillDepartments();
     zipCode_ = AddLine("EdProfileZipCode", QStringLiteral("&Code postal"),
-                       QStringLiteral("codepostal"), profile_.ZipCode);
+                       QLatin1String(TAdvertiserProfile::kZipCodeKey), profile_.ZipCode);
     hosts_ = AddLine("EdProfileHosts", QStringLiteral("Autres &hôtes autorisés"),
-                     QStringLiteral("hotes"), profile_.AddedHosts);
+                     QLatin1String(TAdvertiserProfile::kHostsKey), profile_.AddedHosts);
     hosts_->setPlaceholderText(QStringLiteral("aucun : le site seul"));
     hosts_->setToolTip(QStringLiteral("Le navigateur ne charge que les pages et les fichiers du "
                                       "site ; ajoutez ici, séparés par des espaces, les hôtes "
@@ -162,7 +162,7 @@ void TProfileDialog::ShowProblems()
 void TProfileDialog::accept()
 {
     QString error;
-    if (!Profile().Save(TAdvertiserProfile::DefaultPath(), &error)) {
+    if (!Profile().Save(userfiles::SettingsPath(), &error)) {
         QMessageBox::warning(this, windowTitle(), error);
         return;
     }

@@ -1,11 +1,15 @@
-#include "app/stockmodel.h"
+#include "stockwindow/stockmodel.h"
 
 #include "stock/stockstates.h"
+#include "workflows/plural.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+
+#include <map>
 
 namespace {
 
@@ -49,6 +53,37 @@ int TStockModel::columnCount(const QModelIndex &parent) const
 TStockState TStockModel::StateOf(int row) const
 {
     return states_.State(stock_.Path, stock_.Cars[row].Reference);
+}
+
+QString TStockModel::Summary() const
+{
+    if (stock_.Path.isEmpty())
+        return QStringLiteral("Aucun fichier de stock ouvert (Ctrl+O).");
+    const QString name = QFileInfo(stock_.Path).fileName();
+    if (stock_.Refused())
+        return name + QStringLiteral(" n'est pas ouvert : ") + stock_.Refusal;
+    // The file's faulty cars are counted after every state.
+    constexpr int kFaulty = 100;
+    std::map<int, int> counts;
+    int photos = 0;
+    for (const TStockCar &car : stock_.Cars) {
+        const int kind =
+            car.Problems.isEmpty() ? int(states_.State(stock_.Path, car.Reference).Kind) : kFaulty;
+        ++counts[kind];
+        photos += int(car.Photos.size());
+    }
+    QStringList parts;
+    for (const auto &[kind, count] : counts)
+        parts.append(QStringLiteral("%1 %2").arg(count).arg(
+            kind == kFaulty ? QStringLiteral("avec des erreurs dans le fichier")
+                            : TStockStates::Label(TStockState::TKind(kind))));
+    const int cars = int(stock_.Cars.size());
+    return QStringLiteral("%1 : %2 véhicule%3 (%4), %5 photo%6")
+        .arg(name)
+        .arg(cars)
+        .arg(PluralS(cars), parts.join(QStringLiteral(", ")))
+        .arg(photos)
+        .arg(PluralS(photos));
 }
 
 QString TStockModel::StateText(int row) const

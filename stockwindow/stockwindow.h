@@ -13,7 +13,8 @@ class QListWidgetItem;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
-class TForm1;
+class QUrl;
+class TStockHost;
 class TStockModel;
 class TStockRun;
 class TThumbnailLoader;
@@ -25,12 +26,13 @@ class TThumbnailLoader;
 // each for the user to check and validate on the page (« Suivant » moves on
 // to the next), or validates it itself when « Valider moi-même chaque
 // annonce » is unchecked. « Supprimer les vendus » deletes the ads of the
-// cars the file marks sold. Each car's state is kept across restarts.
+// cars the file marks sold. Each car's state is kept across restarts. What
+// it needs of the main window comes through the host.
 class TStockWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TStockWindow(TForm1 &form);
+    TStockWindow(TStockHost &host, QWidget *parent);
     ~TStockWindow() override;
 
     void Show();
@@ -46,17 +48,28 @@ public:
     TStockModel &Model() const { return *model_; }
     // Keeps a car's state, shows it, journals it.
     void SetState(int row, TStockState::TKind kind, const QString &text = {});
+    // A page the browser loaded, and how the site answered: the user may
+    // have validated the car left to validate.
+    void PageLoaded(const QUrl &url, int httpStatus);
 
     QPushButton *BtnPrepare = nullptr;
     QPushButton *BtnNext = nullptr;
     QPushButton *BtnDeleteSold = nullptr;
     QCheckBox *ChkValidateMyself = nullptr;
 
+signals:
+    // A line for the status line.
+    void notice(const QString &text);
+    // The advertiser's profile was saved: the hosts the browser may reach
+    // may have changed.
+    void profileSaved();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void Prepare();
+    void DeleteSold();
     void ExportReport();
     void EditProfile();
     void OnProblemActivated(QListWidgetItem *item);
@@ -64,7 +77,7 @@ private:
     QList<int> SelectedRows() const;
     void LogRows() const;
 
-    TForm1 &form_;
+    TStockHost &host_;
     TStockStates states_;
     TStockModel *model_ = nullptr;
     QSortFilterProxyModel *proxy_ = nullptr;

@@ -29,6 +29,10 @@ public:
     // « validé le 13/12/2026 à 14:02 », « erreur : … », « erreur dans le
     // fichier », « en préparation ».
     QString StateText(int row) const;
+    // The line over the table: the file's name, its cars by state (in the
+    // order a car goes through them, the file's faulty cars last) and its
+    // photos; or why no file is open.
+    QString Summary() const;
     // The row being prepared now, shown so (-1: none).
     void SetBusyRow(int row);
     // A car's state changed in the states kept.

@@ -1,4 +1,4 @@
-#include "app/thumbnailloader.h"
+#include "stockwindow/thumbnailloader.h"
 
 #include <QImageReader>
 #include <QPointer>

@@ -1,19 +1,17 @@
-#include "app/stockwindow.h"
+#include "stockwindow/stockwindow.h"
 
-#include "app/frmmain.h"
-#include "app/profiledialog.h"
-#include "app/statusstrip.h"
-#include "app/stockmodel.h"
-#include "app/stockrun.h"
-#include "app/thumbnailloader.h"
-#include "browser/embeddedwb.h"
-#include "browser/pagebridge.h"
 #include "diagnostics/logging.h"
 #include "journal/journal.h"
-#include "stock/advertiserprofile.h"
 #include "stock/stockfile.h"
 #include "stock/stockreport.h"
+#include "stockwindow/profiledialog.h"
+#include "stockwindow/stockhost.h"
+#include "stockwindow/stockmodel.h"
+#include "stockwindow/stockrun.h"
+#include "stockwindow/thumbnailloader.h"
+#include "userfiles/userfiles.h"
 #include "waits/quitwatcher.h"
+#include "workflows/plural.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,17 +34,21 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <map>
 
 namespace {
 
 const QString kLastStockKey = QStringLiteral("stock/dernier");
-// The summary counts the cars the file gets wrong after every state.
-constexpr int kFaulty = 100;
 
 QString FileDialogFilter()
 {
     return QStringLiteral("Fichiers CSV (*.csv *.txt);;Tous les fichiers (*)");
+}
+
+// What a button says, without its shortcut's mark: the name of the
+// workflow it starts.
+QString Caption(const QPushButton *button)
+{
+    return button->text().remove(QLatin1Char('&'));
 }
 
 // The row of the car whose row starts at that line of the file.
@@ -61,7 +63,8 @@ int RowOfLine(const TStock &stock, int line)
 
 } // namespace
 
-TStockWindow::TStockWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(form)
+TStockWindow::TStockWindow(TStockHost &host, QWidget *parent)
+    : QWidget(parent, Qt::Window), host_(host)
 {
     setObjectName(QStringLiteral("StockWindow"));
     setWindowTitle(QStringLiteral("Stock"));
@@ -76,7 +79,9 @@ TStockWindow::TStockWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(for
     proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
     proxy_->setFilterKeyColumn(-1);
     thumbnails_ = new TThumbnailLoader(this);
-    run_ = new TStockRun(form_, *this);
+    run_ = new TStockRun(host_, *model_, this);
+    connect(run_, &TStockRun::stateChanged, this, &TStockWindow::SetState);
+    connect(run_, &TStockRun::notice, this, &TStockWindow::notice);
     connect(thumbnails_, &TThumbnailLoader::loaded, model_, &TStockModel::SetThumbnail);
 
     const auto button = [this](const char *name, const QString &caption) {
@@ -147,10 +152,11 @@ TStockWindow::TStockWindow(TForm1 &form) : QWidget(&form, Qt::Window), form_(for
     connect(profile, &QPushButton::clicked, this, &TStockWindow::EditProfile);
     connect(filter_, &QLineEdit::textChanged, proxy_, &QSortFilterProxyModel::setFilterFixedString);
     connect(BtnPrepare, &QPushButton::clicked, this, &TStockWindow::Prepare);
-    connect(BtnNext, &QPushButton::clicked, this,
-            [this] { run_->Next(!ChkValidateMyself->isChecked()); });
+    connect(BtnNext, &QPushButton::clicked, this, [this] {
+        run_->Next(!ChkValidateMyself->isChecked(), Caption(BtnNext), BtnNext->objectName());
+    });
     connect(exportReport, &QPushButton::clicked, this, &TStockWindow::ExportReport);
-    connect(BtnDeleteSold, &QPushButton::clicked, this, [this] { run_->DeleteSold(); });
+    connect(BtnDeleteSold, &QPushButton::clicked, this, &TStockWindow::DeleteSold);
     connect(problems_, &QListWidget::itemActivated, this, &TStockWindow::OnProblemActivated);
     connect(problems_, &QListWidget::itemClicked, this, &TStockWindow::OnProblemActivated);
     UpdateSummary();
@@ -184,8 +190,7 @@ bool TStockWindow::Open(const QString &path)
 {
     // The table's rows are what a running preparation works through.
     if (run_->Running()) {
-        form_.StatusStrip->Notice(
-            QStringLiteral("Une préparation est en cours : le stock reste ouvert"));
+        emit notice(QStringLiteral("Une préparation est en cours : le stock reste ouvert"));
         return false;
     }
     QElapsedTimer time;
@@ -211,8 +216,7 @@ bool TStockWindow::Open(const QString &path)
     if (stock.Refused())
         return false;
     table_->setFocus();
-    QSettings(TAdvertiserProfile::DefaultPath(), QSettings::IniFormat)
-        .setValue(kLastStockKey, stock.Path);
+    QSettings(userfiles::SettingsPath(), QSettings::IniFormat).setValue(kLastStockKey, stock.Path);
     for (int row = 0; row < stock.Cars.size(); ++row) {
         if (!stock.Cars[row].Photos.isEmpty())
             thumbnails_->Load(row, stock.Cars[row].Photos.front());
@@ -222,46 +226,14 @@ bool TStockWindow::Open(const QString &path)
 
 QString TStockWindow::LastStock()
 {
-    return QSettings(TAdvertiserProfile::DefaultPath(), QSettings::IniFormat)
+    return QSettings(userfiles::SettingsPath(), QSettings::IniFormat)
         .value(kLastStockKey)
         .toString();
 }
 
 void TStockWindow::UpdateSummary()
 {
-    const TStock &stock = model_->Stock();
-    if (stock.Path.isEmpty()) {
-        summary_->setText(QStringLiteral("Aucun fichier de stock ouvert (Ctrl+O)."));
-        return;
-    }
-    const QString name = QFileInfo(stock.Path).fileName();
-    if (stock.Refused()) {
-        summary_->setText(name + QStringLiteral(" n'est pas ouvert : ") + stock.Refusal);
-        return;
-    }
-    // By state, in the order a car goes through them; the file's faulty
-    // cars last.
-    std::map<int, int> counts;
-    int photos = 0;
-    for (const TStockCar &car : stock.Cars) {
-        const int kind =
-            car.Problems.isEmpty() ? int(states_.State(stock.Path, car.Reference).Kind) : kFaulty;
-        ++counts[kind];
-        photos += int(car.Photos.size());
-    }
-    QStringList parts;
-    for (const auto &[kind, count] : counts)
-        parts.append(QStringLiteral("%1 %2").arg(count).arg(
-            kind == kFaulty ? QStringLiteral("avec des erreurs dans le fichier")
-                            : TStockStates::Label(TStockState::TKind(kind))));
-    const int cars = int(stock.Cars.size());
-    summary_->setText(
-        QStringLiteral("%1 : %2 véhicule%3 (%4), %5 photo%6")
-            .arg(name)
-            .arg(cars)
-            .arg(cars > 1 ? QStringLiteral("s") : QString(), parts.join(QStringLiteral(", ")))
-            .arg(photos)
-            .arg(photos > 1 ? QStringLiteral("s") : QString()));
+    summary_->setText(model_->Summary());
 }
 
 void TStockWindow::LogRows() const
@@ -299,10 +271,41 @@ void TStockWindow::Prepare()
 {
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty()) {
-        form_.StatusStrip->Notice(QStringLiteral("Sélectionnez les véhicules à préparer"));
+        emit notice(QStringLiteral("Sélectionnez les véhicules à préparer"));
         return;
     }
-    run_->Prepare(rows, !ChkValidateMyself->isChecked());
+    run_->Prepare(rows, !ChkValidateMyself->isChecked(), Caption(BtnPrepare),
+                  BtnPrepare->objectName());
+}
+
+void TStockWindow::DeleteSold()
+{
+    if (run_->Running() || !HasStock())
+        return;
+    const QList<int> rows = run_->SoldRows();
+    if (rows.isEmpty()) {
+        emit notice(QStringLiteral("Aucun véhicule vendu avec un numéro d'annonce"));
+        return;
+    }
+    QStringList numbers;
+    for (int row : rows)
+        numbers.append(model_->Stock().Cars[row].AdNumber);
+    const QString question = QStringLiteral("Supprimer %1 annonce%2 de véhicule%2 vendu%2 ?\n\n%3")
+                                 .arg(rows.size())
+                                 .arg(PluralS(rows.size()))
+                                 .arg(numbers.join(QStringLiteral(", ")));
+    QMessageBox confirm(QMessageBox::Question, QStringLiteral("Supprimer les vendus"), question,
+                        QMessageBox::NoButton, this);
+    QPushButton *yes = confirm.addButton(QStringLiteral("&Supprimer"), QMessageBox::AcceptRole);
+    confirm.setDefaultButton(confirm.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole));
+    confirm.exec();
+    if (confirm.clickedButton() == yes)
+        run_->DeleteSold(rows, Caption(BtnDeleteSold), BtnDeleteSold->objectName());
+}
+
+void TStockWindow::PageLoaded(const QUrl &url, int httpStatus)
+{
+    run_->PageLoaded(url, httpStatus);
 }
 
 void TStockWindow::SetState(int row, TStockState::TKind kind, const QString &text)
@@ -345,17 +348,17 @@ void TStockWindow::ExportReport()
         return;
     }
     qCDebug(lcWorkflow).noquote() << "stock report written:" << path;
-    form_.StatusStrip->Notice(QStringLiteral("Rapport enregistré : ") + QFileInfo(path).fileName());
+    emit notice(QStringLiteral("Rapport enregistré : ") + QFileInfo(path).fileName());
 }
 
 void TStockWindow::EditProfile()
 {
-    TProfileDialog dialog(form_.Account(), this);
+    TProfileDialog dialog(host_.Account(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    form_.ConfineBrowser();
+    emit profileSaved();
     if (!dialog.PasswordNote().isEmpty())
-        form_.StatusStrip->Notice(QStringLiteral("Profil enregistré ; ") + dialog.PasswordNote());
+        emit notice(QStringLiteral("Profil enregistré ; ") + dialog.PasswordNote());
 }
 
 void TStockWindow::closeEvent(QCloseEvent *event)

@@ -1,0 +1,177 @@
+#include "stockwindow/stockrun.h"
+
+#include "diagnostics/logging.h"
+#include "stock/advertiserprofile.h"
+#include "stockwindow/stockhost.h"
+#include "stockwindow/stockmodel.h"
+#include "workflows/carpreparation.h"
+#include "workflows/plural.h"
+#include "workflows/workflowreport.h"
+
+#include <QUrl>
+
+#include <utility>
+
+TStockRun::TStockRun(TStockHost &host, TStockModel &model, QObject *parent)
+    : QObject(parent), host_(host), model_(model)
+{}
+
+void TStockRun::Forget()
+{
+    queue_.clear();
+    awaiting_ = -1;
+}
+
+void TStockRun::Prepare(const QList<int> &rows, bool validate, const QString &caption,
+                        const QString &objectName)
+{
+    if (Running())
+        return;
+    const TStock &stock = model_.Stock();
+    queue_.clear();
+    int faulty = 0;
+    for (int row : rows) {
+        if (stock.Cars[row].Problems.isEmpty())
+            queue_.push_back(row);
+        else
+            ++faulty;
+    }
+    if (queue_.empty()) {
+        emit notice(rows.isEmpty() ? QStringLiteral("Sélectionnez les véhicules à préparer")
+                                   : QStringLiteral("Aucun véhicule à préparer : ceux choisis "
+                                                    "ont des erreurs dans le fichier"));
+        return;
+    }
+    if (faulty > 0)
+        qCDebug(lcWorkflow) << "stock:" << faulty << "selected cars with errors left aside";
+    runDone_ = runValidated_ = runFailed_ = 0;
+    runTotal_ = int(queue_.size());
+    host_.RunWorkflow(caption, objectName, [this, validate] { PrepareQueue(validate); });
+}
+
+void TStockRun::Next(bool validate, const QString &caption, const QString &objectName)
+{
+    if (Running())
+        return;
+    if (queue_.empty()) {
+        emit notice(QStringLiteral("Plus aucun véhicule à préparer dans cette série"));
+        return;
+    }
+    host_.RunWorkflow(caption, objectName, [this, validate] { PrepareQueue(validate); });
+}
+
+void TStockRun::PrepareQueue(bool validate)
+{
+    const TBusy busy(activity_, TActivity::Preparing);
+    awaiting_ = -1;
+    const TStock stock = model_.Stock();
+    const TAdvertiserProfile profile = TAdvertiserProfile::Load();
+    TWorkflowReport &report = host_.Report();
+    QStringList details;
+    try {
+        while (!queue_.empty()) {
+            const int row = queue_.front();
+            queue_.pop_front();
+            const TStockCar &car = stock.Cars[row];
+            report.Steps(runDone_, runTotal_);
+            model_.SetBusyRow(row);
+            const TCarOutcome outcome = host_.PrepareCar(
+                car, profile, stock.Folder, validate,
+                QStringLiteral("Véhicule %1 sur %2").arg(runDone_ + 1).arg(runTotal_));
+            model_.SetBusyRow(-1);
+            ++runDone_;
+            details += outcome.Details;
+            if (outcome.Kind == TCarOutcome::TKind::Error) {
+                emit stateChanged(row, TStockState::TKind::Error, outcome.Reason);
+                details.append(car.Reference + QStringLiteral(" : erreur : ") + outcome.Reason);
+                ++runFailed_;
+                continue;
+            }
+            if (outcome.Kind == TCarOutcome::TKind::Validated) {
+                emit stateChanged(row, TStockState::TKind::Validated, {});
+                ++runValidated_;
+                continue;
+            }
+            emit stateChanged(row, TStockState::TKind::ReadyToValidate, {});
+            awaiting_ = row;
+            awaitingAction_ = outcome.ActionUrl;
+            report.Steps(runDone_, runTotal_);
+            report.Outcome(car.Reference + QStringLiteral(" prêt à valider : ") +
+                               QStringLiteral("%1 photo%2 sur %3 prise%2 par la page")
+                                   .arg(outcome.PhotosTaken)
+                                   .arg(PluralS(outcome.PhotosTaken))
+                                   .arg(outcome.Photos) +
+                               QStringLiteral(" ; vérifiez l'annonce puis validez-la sur la page") +
+                               (queue_.empty()
+                                    ? QString()
+                                    : QStringLiteral(" (« Suivant » : véhicule suivant)")),
+                           details);
+            return;
+        }
+    } catch (...) {
+        // Stopped, closed or failed: the rest of the run is dropped.
+        queue_.clear();
+        model_.SetBusyRow(-1);
+        throw;
+    }
+    report.Steps(runTotal_, runTotal_);
+    QStringList parts;
+    if (runValidated_ > 0 || runFailed_ == 0)
+        parts.append(QStringLiteral("%1 validée%2").arg(runValidated_).arg(PluralS(runValidated_)));
+    if (runFailed_ > 0)
+        parts.append(QStringLiteral("%1 en erreur").arg(runFailed_));
+    report.Outcome(QStringLiteral("Préparation terminée : %1 annonce%2 : ")
+                           .arg(runDone_)
+                           .arg(PluralS(runDone_)) +
+                       parts.join(QStringLiteral(", ")),
+                   details);
+}
+
+void TStockRun::PageLoaded(const QUrl &url, int httpStatus)
+{
+    // The user sent the form of the car left to validate, and the site
+    // took it.
+    if (awaiting_ < 0 || !TCarPreparation::IsFormAction(url, awaitingAction_) ||
+        !TCarPreparation::Accepted(httpStatus))
+        return;
+    const int row = std::exchange(awaiting_, -1);
+    ++runValidated_;
+    emit stateChanged(row, TStockState::TKind::Validated, {});
+    emit notice(model_.Stock().Cars[row].Reference + QStringLiteral(" validé sur la page") +
+                (queue_.empty() ? QString() : QStringLiteral(" ; « Suivant » : véhicule suivant")));
+}
+
+QList<int> TStockRun::SoldRows() const
+{
+    const TStock &stock = model_.Stock();
+    QList<int> rows;
+    for (int row = 0; row < stock.Cars.size(); ++row) {
+        const TStockCar &car = stock.Cars[row];
+        if (car.Sold && !car.AdNumber.isEmpty() && car.Problems.isEmpty())
+            rows.append(row);
+    }
+    return rows;
+}
+
+void TStockRun::DeleteSold(const QList<int> &rows, const QString &caption,
+                           const QString &objectName)
+{
+    if (Running() || rows.isEmpty())
+        return;
+    const TBusy busy(activity_, TActivity::Deleting);
+    host_.RunWorkflow(caption, objectName, [this, rows] { DeleteAds(rows); });
+}
+
+void TStockRun::DeleteAds(const QList<int> &rows)
+{
+    const TStock stock = model_.Stock();
+    QStringList numbers;
+    for (int row : rows)
+        numbers.append(stock.Cars[row].AdNumber);
+    host_.DeleteAds(
+        numbers,
+        QStringLiteral("%1 annonce%2 de vendus : ").arg(rows.size()).arg(PluralS(rows.size())),
+        [&](int index, const QString &how) {
+            emit stateChanged(rows[index], TStockState::TKind::Deletion, how);
+        });
+}
