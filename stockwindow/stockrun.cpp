@@ -46,6 +46,7 @@ void TStockRun::Prepare(const QList<int> &rows, bool validate, const QString &ca
         qCDebug(lcWorkflow) << "stock:" << faulty << "selected cars with errors left aside";
     runDone_ = runValidated_ = runFailed_ = 0;
     runTotal_ = int(queue_.size());
+    runDetails_.clear();
     host_.RunWorkflow(caption, objectName, [this, validate] { PrepareQueue(validate); });
 }
 
@@ -67,7 +68,7 @@ void TStockRun::PrepareQueue(bool validate)
     const TStock stock = model_.Stock();
     const TAdvertiserProfile profile = TAdvertiserProfile::Load();
     TWorkflowReport &report = host_.Report();
-    QStringList details;
+    QStringList &details = runDetails_;
     try {
         while (!queue_.empty()) {
             const int row = queue_.front();
@@ -136,6 +137,8 @@ void TStockRun::PageLoaded(const QUrl &url, int httpStatus)
         return;
     const int row = std::exchange(awaiting_, -1);
     ++runValidated_;
+    runDetails_.append(model_.Stock().Cars[row].Reference +
+                       QStringLiteral(" : annonce validée sur la page"));
     emit stateChanged(row, TStockState::TKind::Validated, {});
     emit notice(model_.Stock().Cars[row].Reference + QStringLiteral(" validé sur la page") +
                 (queue_.empty() ? QString() : QStringLiteral(" ; « Suivant » : véhicule suivant")));

@@ -77,6 +77,9 @@ private:
     int runTotal_ = 0;
     int runValidated_ = 0;
     int runFailed_ = 0;
+    // The status line's tooltip for the series: a line for each step of
+    // each car.
+    QStringList runDetails_;
     // The car left for the user to validate, and where its form goes.
     int awaiting_ = -1;
     QString awaitingAction_;

@@ -34,6 +34,7 @@ public:
     // What the run asked and said, in order.
     QStringList Calls;
     QStringList Outcomes_;
+    QStringList LastDetails;
     // The run's own view of itself while the host works.
     const TStockRun *Run = nullptr;
     bool RunningDuringWork = true;
@@ -58,9 +59,14 @@ public:
         Calls.append(QStringLiteral("prepare %1 %2%3")
                          .arg(car.Reference, label, validate ? " validate" : ""));
         RunningDuringWork = RunningDuringWork && Run->Running();
-        if (const auto outcome = Outcomes.find(car.Reference); outcome != Outcomes.end())
-            return outcome->second();
+        const QString detail = car.Reference + QStringLiteral(" : formulaire rempli");
+        if (const auto outcome = Outcomes.find(car.Reference); outcome != Outcomes.end()) {
+            TCarOutcome given = outcome->second();
+            given.Details.prepend(detail);
+            return given;
+        }
         TCarOutcome ready;
+        ready.Details.append(detail);
         ready.Kind = TCarOutcome::TKind::ReadyToValidate;
         ready.Photos = 2;
         ready.PhotosTaken = 2;
@@ -82,7 +88,11 @@ public:
 
     void Progress(const QString &) override {}
     void Steps(int, int) override {}
-    void Outcome(const QString &text, const QStringList &) override { Outcomes_.append(text); }
+    void Outcome(const QString &text, const QStringList &details) override
+    {
+        Outcomes_.append(text);
+        LastDetails = details;
+    }
 };
 
 TCarOutcome Validated()
@@ -161,7 +171,8 @@ protected:
 // left aside, and stops at the first car left for the user to validate; the
 // user's own validation on the page (and only the form's address answered
 // with success) marks it, « Suivant » goes on with the rest, and the
-// series' summary counts all its cars, not only those after the pause.
+// series' summary and its tooltip count all its cars, not only those after
+// the pause.
 TEST_F(StockRunTest, ASeriesWaitsForTheUsersValidationThenGoesOn)
 {
     host.Outcomes[QStringLiteral("VO-4")] = Validated;
@@ -196,6 +207,10 @@ TEST_F(StockRunTest, ASeriesWaitsForTheUsersValidationThenGoesOn)
               QStringList({"workflow Suivant BtnNext", "prepare VO-6 Véhicule 3 sur 3"}));
     EXPECT_EQ(states.last(), "VO-6 erreur page du formulaire non chargée");
     EXPECT_EQ(host.Outcomes_.last(), "Préparation terminée : 3 annonces : 2 validées, 1 en erreur");
+    EXPECT_EQ(host.LastDetails,
+              QStringList({"VO-4 : formulaire rempli", "VO-1 : formulaire rempli",
+                           "VO-1 : annonce validée sur la page", "VO-6 : formulaire rempli",
+                           "VO-6 : erreur : page du formulaire non chargée"}));
     Next();
     EXPECT_EQ(notices.last(), "Plus aucun véhicule à préparer dans cette série");
 
