@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -63,6 +64,25 @@ void Write(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
     file.write(bytes);
+}
+
+// Types a path into the toolkit's file dialog of that title and presses
+// Return, as a user does, and again while the dialog stays without the
+// tool having done it: the dialog follows the path's folders as they are
+// typed and shows a list of completions, which takes a Return pressed
+// while it is open.
+void EnterPath(TToolRun &run, TXDisplay &display, const QString &title, const QString &path,
+               const QString &done)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        run.Chord({"Control_L", "a"});
+        run.Type(path);
+        QThread::msleep(500);
+        run.Key("Return");
+        if (run.WaitForLog(done, 1, 5000) || !display.FindWindow(title))
+            return;
+        std::fprintf(stderr, "%s: the path was not taken, typed again\n", qPrintable(title));
+    }
 }
 
 // The cars as the site must record them: what the form's fields hold once
@@ -143,8 +163,8 @@ TEST_F(StockDesktopTest, TheGoodCarsArePostedWithTheirPhotosReportedAndKeptAcros
     // Opened from the window: its button, then the file dialog.
     run.Press("BtnStock");
     ASSERT_TRUE(run.WaitForWindow(QStringLiteral("Ouvrir un fichier de stock")));
-    run.Type(stock);
-    run.Key("Return");
+    EnterPath(run, display, QStringLiteral("Ouvrir un fichier de stock"), stock,
+              QStringLiteral("stock opened:"));
     ASSERT_TRUE(run.WaitForLog(QStringLiteral("stock opened:")));
     EXPECT_TRUE(run.WaitForLog(QStringLiteral("stock row VO-2 : erreur dans le fichier")));
     ASSERT_TRUE(run.WaitForWindow(QStringLiteral("Stock – stock.csv")));
@@ -208,9 +228,8 @@ TEST_F(StockDesktopTest, TheGoodCarsArePostedWithTheirPhotosReportedAndKeptAcros
     QThread::msleep(500);
     run.Chord({"Alt_L", "e"});
     ASSERT_TRUE(run.WaitForWindow(QStringLiteral("Exporter le rapport")));
-    run.Chord({"Control_L", "a"});
-    run.Type(report);
-    run.Key("Return");
+    EnterPath(run, display, QStringLiteral("Exporter le rapport"), report,
+              QStringLiteral("stock report written:"));
     ASSERT_TRUE(run.WaitForLog(QStringLiteral("stock report written:")));
     const QStringList lines = QString::fromUtf8(FileBytes(report)).split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 4);
