@@ -1,6 +1,7 @@
 #include "tests/desktop/toolrun.h"
 
-#include <QCoreApplication>
+#include "tests/desktop/childprocesses.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -301,21 +302,14 @@ QStringList TToolRun::LeftoverEngineProcesses() const
     // The test program is the subreaper of what the tool started: an engine
     // process that outlived the tool has become the test's child.
     QStringList left;
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
+    for (const TChildProcesses::TChild &child : TChildProcesses::List()) {
+        if (!child.Name.contains(QLatin1String("QtWebEngine")))
             continue;
-        // pid (comm) state ppid ...
-        const QString line = QString::fromLatin1(stat.readAll());
-        const QStringList fields = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(' ');
-        if (fields.size() < 2 || fields[1] != self || !line.contains(QLatin1String("QtWebEngine")))
-            continue;
-        if (fields[0] == QLatin1String("Z")) {
-            ::waitpid(pid.toInt(), nullptr, WNOHANG);
+        if (child.State == 'Z') {
+            ::waitpid(child.Pid, nullptr, WNOHANG);
             continue;
         }
-        left.append(line.left(line.indexOf(QLatin1Char(')')) + 1));
+        left.append(QStringLiteral("%1 (%2)").arg(child.Pid).arg(child.Name));
     }
     return left;
 }

@@ -128,7 +128,7 @@ TXDisplay::TXDisplay()
     XSetErrorHandler(IgnoreXError);
     QStringList failures;
     int number = -1;
-    for (int attempt = 1; attempt <= kAttempts && !display_; ++attempt) {
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         const QString failure = Start(number);
         if (failure.isEmpty())
             break;
