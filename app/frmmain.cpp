@@ -301,10 +301,10 @@ TWorkflowReport &TForm1::Report()
 }
 
 TCarOutcome TForm1::PrepareCar(const TStockCar &Car, const TAdvertiserProfile &Profile,
-                               const QString &StockFolder, bool Validate, const QString &Label)
+                               const TPhotoUpload &Upload, bool Validate, const QString &Label)
 {
     return TCarPreparation(workflows_->FormSteps(), StatusStrip)
-        .Prepare(Car, Profile, StockFolder, Validate, Label);
+        .Prepare(Car, Profile, Upload, Validate, Label);
 }
 
 void TForm1::DeleteAds(const QStringList &Numbers, const QString &Title, const TDeleted &Deleted)

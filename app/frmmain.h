@@ -80,7 +80,7 @@ public:
     // What the stock window's run does through the window.
     TWorkflowReport &Report() override;
     TCarOutcome PrepareCar(const TStockCar &Car, const TAdvertiserProfile &Profile,
-                           const QString &StockFolder, bool Validate,
+                           const TPhotoUpload &Upload, bool Validate,
                            const QString &Label) override;
     void DeleteAds(const QStringList &Numbers, const QString &Title,
                    const TDeleted &Deleted) override;

@@ -3,10 +3,10 @@
 #include "browser/filefieldtyping.h"
 
 TArmedTyping::TArmedTyping(TFileFieldTyping &typing, int32_t formIndex, int32_t elementIndex,
-                           const QString &stockFolder)
+                           const TTypedScope &scope)
     : typing_(typing)
 {
-    typing_.Arm(formIndex, elementIndex, stockFolder);
+    typing_.Arm(formIndex, elementIndex, scope);
 }
 
 TArmedTyping::~TArmedTyping()

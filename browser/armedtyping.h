@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "browser/typedfile.h"
 
 #include <cstdint>
 
@@ -11,9 +11,9 @@ class TFileFieldTyping;
 // the typing ends, the field is disarmed.
 class TArmedTyping {
 public:
-    // A stock's photo step names the stock's folder (see typedfile.h).
+    // A stock's photo step names where its files lie (see typedfile.h).
     TArmedTyping(TFileFieldTyping &typing, int32_t formIndex, int32_t elementIndex,
-                 const QString &stockFolder = {});
+                 const TTypedScope &scope = {});
     ~TArmedTyping();
     TArmedTyping(const TArmedTyping &) = delete;
     TArmedTyping &operator=(const TArmedTyping &) = delete;

@@ -39,6 +39,10 @@ TEmbeddedWB::TEmbeddedWB(QWidget *parent) : QWidget(parent)
 
     filter_ = new TRequestFilter(this);
     enginelockdown::LockDown(profile_, page_, filter_, this);
+    connect(filter_, &TRequestFilter::scriptRequestSent, bridge_,
+            [this](const QUrl &url, const QByteArray &method) {
+                bridge_->Requests().OnSent(url, method);
+            });
     view_->setPage(page_);
 
     auto *layout = new QVBoxLayout(this);

@@ -63,7 +63,7 @@ void TFileFieldTyping::AwaitDeliveredKeys()
     keysSeen_ = keysDelivered_;
 }
 
-bool TFileFieldTyping::Arm(int formIndex, int elementIndex, const QString &stockFolder)
+bool TFileFieldTyping::Arm(int formIndex, int elementIndex, const TTypedScope &scope)
 {
     Drop();
     const QString doc = bridge_.DocumentId();
@@ -80,7 +80,7 @@ bool TFileFieldTyping::Arm(int formIndex, int elementIndex, const QString &stock
         value.value(QLatin1String("v")).toInt() <= 0)
         return false;
     armedField_ = value.value(QLatin1String("v")).toInt();
-    stockFolder_ = stockFolder;
+    scope_ = scope;
     typedFileTaken_ = false;
     // The user's keys would reach the armed field too; they wait until the
     // tool's typing has ended.
@@ -107,7 +107,7 @@ void TFileFieldTyping::Drop()
     if (armedField_ == 0)
         return;
     armedField_ = 0;
-    stockFolder_.clear();
+    scope_ = {};
     TInputHold::Instance().End();
 }
 
@@ -124,7 +124,7 @@ void TFileFieldTyping::AttachTypedFile()
                        {QStringLiteral("doc"), bridge_.DocumentId()},
                        {QStringLiteral("field"), armedField_},
                        {QStringLiteral("text"), typed}};
-    const TAttachableFile file = ReadAttachableFile(typed, stockFolder_);
+    const TAttachableFile file = ReadAttachableFile(typed, scope_);
     if (file.Refusal.isEmpty()) {
         attach.insert(QStringLiteral("name"), file.Name);
         attach.insert(QStringLiteral("type"), file.MimeType);

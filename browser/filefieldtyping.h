@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/typedfile.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -26,11 +28,11 @@ public:
     // Arms the element forms.Item(f).Item(i) of the current document, when
     // it is a file field, and holds the user's input back until the typing
     // ends; false when there was nothing to arm. A stock's photo step also
-    // names the stock's folder, where the paths it types lie (typedfile.h). Disarm waits until the
+    // names where the files it types lie (typedfile.h). Disarm waits until the
     // page has seen the keys typed, attaches what they named and disarms; true when the field then
     // holds the file the typed path named. Drop disarms at once, without a call (a workflow that
     // unwinds, a page that has gone).
-    bool Arm(int formIndex, int elementIndex, const QString &stockFolder = {});
+    bool Arm(int formIndex, int elementIndex, const TTypedScope &scope = {});
     bool Disarm();
     void Drop();
     bool Armed() const { return armedField_ != 0; }
@@ -55,7 +57,7 @@ private:
     // The armed file field of the current document (0: none), and the path
     // typed into it, to be attached before the next call runs.
     int armedField_ = 0;
-    QString stockFolder_;
+    TTypedScope scope_;
     std::optional<QString> typedPath_;
     // Whether the armed field holds the file of the last attach.
     bool typedFileTaken_ = false;

@@ -112,6 +112,7 @@ void TLoadState::OnLoadingChanged(const QWebEngineLoadingInfo &info)
             // ended on an error or was stopped.
             docState_ = Complete;
         }
+        ++loadsEnded_;
         emit loadEnded(lastLoadUrl_, lastLoadStatus_);
         break;
     }

@@ -68,6 +68,9 @@ public:
     // Navigations begun so far: a call that saw none begin while it ran
     // takes the page's word that it may have started one.
     int NavigationsBegun() const { return navigationsBegun_; }
+    // Loads ended so far: a wait for the site's answer to a form sent
+    // counts them.
+    int LoadsEnded() const { return loadsEnded_; }
     // A call may have started navigation nav (the page's number for it):
     // the page counts as loading until it begins, the page says none did,
     // or the deadline passes.
@@ -99,6 +102,7 @@ private:
     QUrl lastLoadUrl_;
     int lastLoadStatus_ = 0;
     int navigationsBegun_ = 0;
+    int loadsEnded_ = 0;
     int expectedNav_ = 0;
     QDeadlineTimer expectedUntil_;
 };

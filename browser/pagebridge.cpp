@@ -137,6 +137,11 @@ bool TPageBridge::HandleConsoleMessage(const QString &message)
                 settledSerial_ = report.value(QLatin1String("settled")).toInt();
             return true;
         }
+        if (report.contains(QLatin1String("ended"))) {
+            if (doc == DocumentId())
+                requests_.OnEnded(report.value(QLatin1String("ended")).toString());
+            return true;
+        }
         if (report.contains(QLatin1String("nonav"))) {
             loadState_.OnNoNavigation(doc, report.value(QLatin1String("nonav")).toInt());
             return true;

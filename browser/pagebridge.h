@@ -3,6 +3,7 @@
 #include "automation/pagechannel.h"
 #include "browser/filefieldtyping.h"
 #include "browser/loadstate.h"
+#include "browser/pagerequests.h"
 
 #include <QJsonObject>
 #include <QPointer>
@@ -46,6 +47,9 @@ public:
     const QString &DocumentId() const override { return loadState_.DocumentId(); }
     // Called by the host as it starts a navigation.
     void BeginNavigation() { loadState_.BeginNavigation(); }
+
+    // The requests the page's scripts sent, and which ended.
+    TPageRequests &Requests() { return requests_; }
 
     // The tool's typing into the page's file fields.
     TFileFieldTyping &FileFields() { return fileFields_; }
@@ -97,6 +101,7 @@ private:
     std::exception_ptr keptError_;
     TLoadState loadState_;
     TFileFieldTyping fileFields_;
+    TPageRequests requests_;
 
     // Handles of the current document whose last reference has gone.
     std::vector<int> pendingReleases_;

@@ -14,8 +14,15 @@ void TRequestFilter::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
     const QUrl url = info.requestUrl();
     const bool navigation = info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
-    if (navigation ? policy_.AllowsNavigation(url) : policy_.AllowsResource(url))
+    if (navigation ? policy_.AllowsNavigation(url) : policy_.AllowsResource(url)) {
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeXhr) {
+            const QByteArray method = info.requestMethod();
+            QMetaObject::invokeMethod(
+                this, [this, url, method] { emit scriptRequestSent(url, method); },
+                Qt::QueuedConnection);
+        }
         return;
+    }
     info.block(true);
     qCDebug(lcBrowser) << "request refused:"
                        << url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);

@@ -32,6 +32,9 @@ public:
 signals:
     // A request was refused (the count changed).
     void refused(const QUrl &url);
+    // A page's script (fetch, XMLHttpRequest) sent a request the policy
+    // allows.
+    void scriptRequestSent(const QUrl &url, const QByteArray &method);
 
 private:
     void Count(const QUrl &url);

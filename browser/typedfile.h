@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 // What a path typed into a page's file field stands for on this system. A
 // path with a drive letter ("c:\Projects\photo.jpg") lives in the drive's
@@ -10,10 +13,20 @@
 // resolved; a path that climbs out of that folder, and any path without a
 // drive letter, stands for nothing.
 //
-// A stock's photo step types its photos' own paths: with the stock's folder
-// given, an absolute path, or a file: URL (for the names the keyboard cannot
-// type, in its %XX escapes), stands for a file inside that folder and
-// nothing else.
+// A stock's photo step types its photos' own paths: with a scope given, an
+// absolute path, or a file: URL (for the names the keyboard cannot type, in
+// its %XX escapes), stands for a file inside the scope's folder and nothing
+// else, and when the scope names its files, for one of them alone.
+struct TTypedScope {
+    TTypedScope(QString folder = {}, QStringList files = {})
+        : Folder(std::move(folder)), Files(std::move(files))
+    {}
+    bool IsEmpty() const { return Folder.isEmpty(); }
+
+    QString Folder;
+    QStringList Files;
+};
+
 struct TTypedPath {
     // The folder the path must stay in and the path inside it; empty when
     // Refusal is set.
@@ -22,7 +35,7 @@ struct TTypedPath {
     QString Refusal;
 };
 
-TTypedPath ResolveTypedPath(const QString &typed, const QString &stockFolder = {});
+TTypedPath ResolveTypedPath(const QString &typed, const TTypedScope &scope = {});
 
 struct TAttachableFile {
     // The file the typed path stands for.
@@ -38,7 +51,5 @@ constexpr qint64 kMaxAttachedFileBytes = 20 * 1024 * 1024;
 
 // The file a typed path names, read when it is a regular file of at most
 // 20 MiB that lies, once every symbolic link is followed, inside its drive's
-// folder (or the stock's). The file is opened once, without blocking (a pipe or a device is
-// refused, never waited for), checked on the open descriptor and read from
-// it, so that what is checked is what is read.
-TAttachableFile ReadAttachableFile(const QString &typed, const QString &stockFolder = {});
+// folder (or the scope's), read as ReadConfinedFile reads.
+TAttachableFile ReadAttachableFile(const QString &typed, const TTypedScope &scope = {});

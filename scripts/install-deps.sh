@@ -9,11 +9,13 @@ set -euo pipefail
 # `clang` installs: clang 14 on Debian 12, clang 19 on Debian 13.
 # (llvm-defaults' libclang-rt-dev names the same package on both.)
 # scripts/check-format.sh formats with clang-format 14, which Debian 13 does
-# not have: there the check is skipped.
+# not have: there the check is skipped. Debian 13's libheif decodes and
+# encodes HEIC through plugins (the tests make HEIC photos); Debian 12's
+# has both built in.
 version_id=$(. /etc/os-release && echo "${ID:-}:${VERSION_ID:-}")
 case "$version_id" in
     debian:12) release_packages=(libclang-rt-14-dev clang-format-14) ;;
-    debian:13) release_packages=(libclang-rt-19-dev) ;;
+    debian:13) release_packages=(libclang-rt-19-dev libheif-plugin-libde265 libheif-plugin-x265) ;;
     *)
         echo "install-deps: Debian 12 or 13 expected, /etc/os-release says ${version_id}" >&2
         exit 1
@@ -25,6 +27,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
     libqt6webenginecore6-bin libgl-dev
     libcpp-httplib-dev libssl-dev libcsv-dev qtkeychain-qt6-dev libsecret-1-0
+    libheif-dev libjpeg-dev libimage-exiftool-perl
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang "${release_packages[@]}"
     fonts-dejavu-core fonts-liberation

@@ -24,6 +24,8 @@ constexpr TKey kKeys[] = {
     {&TAdvertiserProfile::Department, TAdvertiserProfile::kDepartmentKey},
     {&TAdvertiserProfile::ZipCode, TAdvertiserProfile::kZipCodeKey},
     {&TAdvertiserProfile::AddedHosts, TAdvertiserProfile::kHostsKey},
+    {&TAdvertiserProfile::PhotoSize, TAdvertiserProfile::kPhotoSizeKey},
+    {&TAdvertiserProfile::PhotoPause, TAdvertiserProfile::kPhotoPauseKey},
 };
 
 } // namespace
@@ -111,6 +113,22 @@ QMap<QString, QString> TAdvertiserProfile::Problems(const TSiteLists &lists) con
                         QStringLiteral("« %1 » n'est pas un département de la région %2")
                             .arg(lists.Label(TList::Department, Department), region));
     return problems;
+}
+
+int TAdvertiserProfile::PhotoLongSide() const
+{
+    if (PhotoSize == QLatin1String("originale"))
+        return 0;
+    const int side = PhotoSize.toInt();
+    return side == 1024 || side == 2048 ? side : 1600;
+}
+
+uint32_t TAdvertiserProfile::PhotoPauseMs() const
+{
+    bool number = false;
+    const int seconds = PhotoPause.trimmed().toInt(&number);
+    return number && seconds > 0 && seconds <= kMaxPhotoPauseSeconds ? uint32_t(seconds) * 1000
+                                                                     : 0;
 }
 
 QString TAdvertiserProfile::Digits(const QString &number)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 class TSiteLists;
 
 // What every ad of the company carries, kept in the user's configuration
@@ -24,8 +26,20 @@ struct TAdvertiserProfile {
     // whose images come from another domain), separated by blanks or
     // commas.
     QString AddedHosts;
+    // The long side of the photos sent, in pixels (« 1024 », « 1600 »,
+    // « 2048 ») or « originale », and the least pause after the site's
+    // answer to each photo, in seconds.
+    QString PhotoSize = QStringLiteral("1600");
+    QString PhotoPause = QStringLiteral("0");
 
     QStringList Hosts() const;
+    // PhotoSize as a number of pixels, 0 for the photos' own size; a value
+    // the tool does not know is 1600.
+    int PhotoLongSide() const;
+    // PhotoPause in milliseconds, 0 to 60 s; a value that is no such
+    // number is none.
+    uint32_t PhotoPauseMs() const;
+    static constexpr int kMaxPhotoPauseSeconds = 60;
 
     // Each field's key in the file; Problems names the fields by them.
     static constexpr char kNameKey[] = "nom";
@@ -36,6 +50,8 @@ struct TAdvertiserProfile {
     static constexpr char kDepartmentKey[] = "departement";
     static constexpr char kZipCodeKey[] = "codepostal";
     static constexpr char kHostsKey[] = "hotes";
+    static constexpr char kPhotoSizeKey[] = "taillephotos";
+    static constexpr char kPhotoPauseKey[] = "pausephotos";
 
     // From the tool's settings file, or another.
     static TAdvertiserProfile Load(const QString &path = userfiles::SettingsPath());

@@ -1,6 +1,7 @@
 #include "stockwindow/profiledialog.h"
 
 #include "account/accountpassword.h"
+#include "photos/uploadcopy.h"
 #include "stock/sitelists.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,6 +69,31 @@ TProfileDialog::TProfileDialog(TAccountPassword &account, QWidget *parent)
     hosts_->setToolTip(QStringLiteral("Le navigateur ne charge que les pages et les fichiers du "
                                       "site ; ajoutez ici, séparés par des espaces, les hôtes "
                                       "d'où le site tire ses images."));
+
+    photoSize_ = new QComboBox(this);
+    photoSize_->setObjectName(QStringLiteral("CbProfilePhotoSize"));
+    for (const int side : TUploadCopy::kLongSides) {
+        const QString value = side > 0 ? QString::number(side) : QStringLiteral("originale");
+        photoSize_->addItem(side > 0 ? QStringLiteral("%1 pixels").arg(side) : value, value);
+    }
+    photoSize_->setCurrentIndex(std::max(
+        0, photoSize_->findData(profile_.PhotoLongSide() > 0
+                                    ? QString::number(profile_.PhotoLongSide())
+                                    : QStringLiteral("originale"))));
+    photoSize_->setToolTip(QStringLiteral(
+        "Le plus grand côté des photos envoyées : le programme en envoie une copie redressée, "
+        "réduite, en JPEG, sans les données de l'appareil ni le lieu de la prise de vue ; "
+        "« originale » garde leur taille."));
+    form_->addRow(QStringLiteral("Taille des &photos envoyées"), photoSize_);
+    photoPause_ = new QSpinBox(this);
+    photoPause_->setObjectName(QStringLiteral("SpProfilePhotoPause"));
+    photoPause_->setRange(0, TAdvertiserProfile::kMaxPhotoPauseSeconds);
+    photoPause_->setSuffix(QStringLiteral(" s"));
+    photoPause_->setValue(int(profile_.PhotoPauseMs() / 1000));
+    photoPause_->setToolTip(QStringLiteral(
+        "Le temps laissé au site après sa réponse à chaque photo, pour un site qui veut un "
+        "rythme plus lent ; 0 : la photo suivante part dès la réponse."));
+    form_->addRow(QStringLiteral("P&ause après chaque photo"), photoPause_);
 
     password_ = new QLineEdit(this);
     password_->setObjectName(QStringLiteral("EdAccountPassword"));
@@ -144,6 +171,8 @@ TAdvertiserProfile TProfileDialog::Profile() const
     profile.Department = department_->currentData().toString();
     profile.ZipCode = zipCode_->text().trimmed();
     profile.AddedHosts = hosts_->text().trimmed();
+    profile.PhotoSize = photoSize_->currentData().toString();
+    profile.PhotoPause = QString::number(photoPause_->value());
     return profile;
 }
 

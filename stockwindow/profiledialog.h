@@ -11,7 +11,8 @@ class QLabel;
 class QLineEdit;
 
 // The advertiser's profile: what every ad of the company carries (name,
-// SIREN, e-mail, phone, region, department, zip code), kept in the user's
+// SIREN, e-mail, phone, region, department, zip code) and how its photos
+// are sent (their size, a pause after each), kept in the user's
 // configuration file. What is wrong with a field is said next to it as it
 // is typed; the profile is kept as the user leaves it. The account's
 // password goes to the desktop's keyring, never to the file, and is never
@@ -50,6 +51,8 @@ private:
     QComboBox *department_ = nullptr;
     QLineEdit *zipCode_ = nullptr;
     QLineEdit *hosts_ = nullptr;
+    QComboBox *photoSize_ = nullptr;
+    class QSpinBox *photoPause_ = nullptr;
     // Under each field, by the profile's key for it: what is wrong.
     QMap<QString, QLabel *> problems_;
     class QFormLayout *form_ = nullptr;

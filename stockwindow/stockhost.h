@@ -9,6 +9,7 @@ class TAccountPassword;
 class TWorkflowReport;
 struct TAdvertiserProfile;
 struct TCarOutcome;
+struct TPhotoUpload;
 struct TStockCar;
 
 // What the stock window and its run need of the main window, which
@@ -26,9 +27,10 @@ public:
     virtual bool RunWorkflow(const QString &Caption, const QString &ObjectName,
                              const std::function<void()> &Body) = 0;
     virtual TWorkflowReport &Report() = 0;
-    // One car prepared on the site's ad form, left to validate or validated.
+    // One car prepared on the site's ad form, its photos sent as Upload
+    // says, left to validate or validated.
     virtual TCarOutcome PrepareCar(const TStockCar &Car, const TAdvertiserProfile &Profile,
-                                   const QString &StockFolder, bool Validate,
+                                   const TPhotoUpload &Upload, bool Validate,
                                    const QString &Label) = 0;
     // The ads deleted one after the other, each told to Deleted as it ends
     // (its index in Numbers, and how it ended as the status line says it);

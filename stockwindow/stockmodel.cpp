@@ -1,5 +1,6 @@
 #include "stockwindow/stockmodel.h"
 
+#include "photos/photocopier.h"
 #include "stock/stockstates.h"
 #include "workflows/plural.h"
 
@@ -130,6 +131,55 @@ void TStockModel::SetThumbnail(int row, const QImage &image)
     emit dataChanged(index(row, Photo), index(row, Photo));
 }
 
+void TStockModel::CopyMade(int row)
+{
+    emit dataChanged(index(row, PhotoCount), index(row, PhotoCount));
+}
+
+void TStockModel::AddProblem(int row, const QString &problem)
+{
+    if (row < 0 || row >= rowCount() || stock_.Cars[row].Problems.contains(problem))
+        return;
+    stock_.Cars[row].Problems.append(problem);
+    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+}
+
+QString TStockModel::PhotosToolTip(int row) const
+{
+    const TStockCar &car = stock_.Cars[row];
+    if (car.Photos.isEmpty() || !copies_)
+        return {};
+    QStringList lines;
+    qint64 sent = 0;
+    qint64 originals = 0;
+    int ready = 0;
+    for (const QString &photo : car.Photos) {
+        const QString name = QFileInfo(photo).fileName();
+        const TUploadCopy *copy = copies_->Find(photo);
+        if (!copy) {
+            lines.append(name + QStringLiteral(" : copie en préparation"));
+            continue;
+        }
+        if (copy->Path.isEmpty()) {
+            lines.append(copy->Problem);
+            continue;
+        }
+        ++ready;
+        sent += copy->Bytes;
+        originals += copy->OriginalBytes;
+        lines.append(QStringLiteral("%1 : %2 envoyée au lieu de %3")
+                         .arg(name, TUploadCopy::SizeText(copy->Size, copy->Bytes),
+                              TUploadCopy::SizeText(copy->OriginalSize, copy->OriginalBytes)));
+    }
+    if (ready == car.Photos.size()) {
+        const QLocale french(QLocale::French);
+        lines.prepend(QStringLiteral("Envoi : %1 Mo au lieu de %2 Mo")
+                          .arg(french.toString(sent / 1048576.0, 'f', 1),
+                               french.toString(originals / 1048576.0, 'f', 1)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QVariant TStockModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -181,6 +231,8 @@ QVariant TStockModel::data(const QModelIndex &index, int role) const
             return car.Problems.join(QLatin1Char('\n'));
         if (index.column() == State)
             return StateText(row);
+        if (index.column() == PhotoCount)
+            return PhotosToolTip(row);
         return {};
     case Qt::ForegroundRole:
         if (faulty)

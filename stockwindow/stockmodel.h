@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPixmap>
 
+class TPhotoCopier;
 class TStockStates;
 
 // The cars of the open stock as the stock window's table shows them: the
@@ -38,6 +39,16 @@ public:
     // A car's state changed in the states kept.
     void StateChanged(int row);
     void SetThumbnail(int row, const QImage &image);
+    // Where the photos' upload copies come from: the photo count's tooltip
+    // says what will be sent of each against the original.
+    void SetCopies(const TPhotoCopier *copies) { copies_ = copies; }
+    // A copy of the car's photos was made.
+    void CopyMade(int row);
+    // What is wrong with the car that the file did not say (a photo that
+    // cannot be read): the car is then never posted as it is.
+    void AddProblem(int row, const QString &problem);
+    // The photo count's tooltip.
+    QString PhotosToolTip(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -51,4 +62,5 @@ private:
     TStock stock_;
     QHash<int, QPixmap> thumbnails_;
     int busyRow_ = -1;
+    const TPhotoCopier *copies_ = nullptr;
 };

@@ -1,19 +1,24 @@
 #include "stockwindow/stockrun.h"
 
 #include "diagnostics/logging.h"
+#include "photos/photocopier.h"
 #include "stock/advertiserprofile.h"
 #include "stockwindow/stockhost.h"
 #include "stockwindow/stockmodel.h"
 #include "workflows/carpreparation.h"
 #include "workflows/plural.h"
+#include "waits/messagepump.h"
+#include "waits/quitwatcher.h"
 #include "workflows/workflowreport.h"
 
+#include <QFileInfo>
 #include <QUrl>
 
 #include <utility>
 
-TStockRun::TStockRun(TStockHost &host, TStockModel &model, QObject *parent)
-    : QObject(parent), host_(host), model_(model)
+TStockRun::TStockRun(TStockHost &host, TStockModel &model, TPhotoCopier &copier,
+                     QObject *parent)
+    : QObject(parent), host_(host), model_(model), copier_(copier)
 {}
 
 void TStockRun::Forget()
@@ -76,9 +81,14 @@ void TStockRun::PrepareQueue(bool validate)
             const TStockCar &car = stock.Cars[row];
             report.Steps(runDone_, runTotal_);
             model_.SetBusyRow(row);
-            const TCarOutcome outcome = host_.PrepareCar(
-                car, profile, stock.Folder, validate,
-                QStringLiteral("Véhicule %1 sur %2").arg(runDone_ + 1).arg(runTotal_));
+            const QString label =
+                QStringLiteral("Véhicule %1 sur %2").arg(runDone_ + 1).arg(runTotal_);
+            copier_.SetLongSide(profile.PhotoLongSide());
+            TPhotoUpload upload;
+            upload.MinPauseMs = profile.PhotoPauseMs();
+            TCarOutcome outcome;
+            if (AwaitCopies(car, label, upload, &outcome.Reason))
+                outcome = host_.PrepareCar(car, profile, upload, validate, label);
             model_.SetBusyRow(-1);
             ++runDone_;
             details += outcome.Details;
@@ -126,6 +136,49 @@ void TStockRun::PrepareQueue(bool validate)
                            .arg(PluralS(runDone_)) +
                        parts.join(QStringLiteral(", ")),
                    details);
+}
+
+bool TStockRun::AwaitCopies(const TStockCar &car, const QString &label, TPhotoUpload &upload,
+                            QString *problem)
+{
+    const TStock &stock = model_.Stock();
+    copier_.Request(car.Photos, stock.Folder, true);
+    if (!queue_.empty())
+        copier_.Request(stock.Cars[queue_.front()].Photos, stock.Folder, true);
+    const auto made = [&] {
+        for (const QString &photo : car.Photos) {
+            if (!copier_.Find(photo))
+                return false;
+        }
+        return true;
+    };
+    if (!made()) {
+        host_.Report().Progress(label + QStringLiteral(" : ") + car.Reference +
+                                QStringLiteral(" : copies des photos"));
+        // The copies come from the copier's threads; Escape and a close end
+        // the wait at once.
+        while (!made()) {
+            Sleep(20);
+            AbortIfQuitting();
+        }
+    }
+    QStringList problems;
+    upload.Scope.Folder = copier_.Cache().Folder();
+    for (const QString &photo : car.Photos) {
+        const TUploadCopy &copy = *copier_.Find(photo);
+        if (copy.Path.isEmpty()) {
+            problems.append(copy.Problem);
+            continue;
+        }
+        upload.Files.append(copy.Path);
+        upload.Names.append(QFileInfo(photo).fileName());
+        upload.Sizes.append(TUploadCopy::SizeText(copy.Size, copy.Bytes));
+    }
+    upload.Scope.Files = upload.Files;
+    if (problems.isEmpty())
+        return true;
+    *problem = problems.join(QStringLiteral(" ; "));
+    return false;
 }
 
 void TStockRun::PageLoaded(const QUrl &url, int httpStatus)

@@ -9,6 +9,9 @@
 #include <deque>
 
 class QUrl;
+class TPhotoCopier;
+struct TPhotoUpload;
+struct TStockCar;
 class TStockHost;
 class TStockModel;
 
@@ -22,7 +25,9 @@ class TStockRun : public QObject {
     Q_OBJECT
 
 public:
-    TStockRun(TStockHost &host, TStockModel &model, QObject *parent = nullptr);
+    // The cars' photos go as the copier's upload copies.
+    TStockRun(TStockHost &host, TStockModel &model, TPhotoCopier &copier,
+              QObject *parent = nullptr);
 
     // Whether a preparation or a deletion runs now.
     bool Running() const { return activity_ != TActivity::Idle; }
@@ -65,9 +70,14 @@ private:
 
     void PrepareQueue(bool validate);
     void DeleteAds(const QList<int> &rows);
+    // Waits until the car's upload copies are made, those of the car after
+    // it asked for next; false and *problem when one could not be made.
+    bool AwaitCopies(const TStockCar &car, const QString &label, TPhotoUpload &upload,
+                     QString *problem);
 
     TStockHost &host_;
     TStockModel &model_;
+    TPhotoCopier &copier_;
     TActivity activity_ = TActivity::Idle;
     // The cars still to prepare in this series, by row, and how far it is:
     // those done, and of them those validated (by the tool or the user) and

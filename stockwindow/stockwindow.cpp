@@ -2,6 +2,8 @@
 
 #include "diagnostics/logging.h"
 #include "journal/journal.h"
+#include "photos/photocopier.h"
+#include "stock/advertiserprofile.h"
 #include "stock/stockfile.h"
 #include "stock/stockreport.h"
 #include "stockwindow/profiledialog.h"
@@ -79,7 +81,10 @@ TStockWindow::TStockWindow(TStockHost &host, QWidget *parent)
     proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
     proxy_->setFilterKeyColumn(-1);
     thumbnails_ = new TThumbnailLoader(this);
-    run_ = new TStockRun(host_, *model_, this);
+    copier_ = new TPhotoCopier(this);
+    model_->SetCopies(copier_);
+    connect(copier_, &TPhotoCopier::copied, this, &TStockWindow::OnCopied);
+    run_ = new TStockRun(host_, *model_, *copier_, this);
     connect(run_, &TStockRun::stateChanged, this, &TStockWindow::SetState);
     connect(run_, &TStockRun::notice, this, &TStockWindow::notice);
     connect(thumbnails_, &TThumbnailLoader::loaded, model_, &TStockModel::SetThumbnail);
@@ -198,6 +203,7 @@ bool TStockWindow::Open(const QString &path)
     const TStock stock = TStockFile::Read(path);
     run_->Forget();
     thumbnails_->Clear();
+    copier_->Clear();
     model_->Reset(stock);
     problems_->clear();
     for (const TStockProblem &problem : stock.Problems) {
@@ -221,7 +227,39 @@ bool TStockWindow::Open(const QString &path)
         if (!stock.Cars[row].Photos.isEmpty())
             thumbnails_->Load(row, stock.Cars[row].Photos.front());
     }
+    RequestCopies();
     return true;
+}
+
+void TStockWindow::RequestCopies()
+{
+    const TStock &stock = model_->Stock();
+    copier_->SetLongSide(TAdvertiserProfile::Load().PhotoLongSide());
+    for (const TStockCar &car : stock.Cars) {
+        if (car.Problems.isEmpty())
+            copier_->Request(car.Photos, stock.Folder);
+    }
+}
+
+void TStockWindow::OnCopied(const TUploadCopy &copy)
+{
+    const TStock &stock = model_->Stock();
+    for (int row = 0; row < stock.Cars.size(); ++row) {
+        const TStockCar &car = stock.Cars[row];
+        if (!car.Photos.contains(copy.Source))
+            continue;
+        if (copy.Problem.isEmpty()) {
+            model_->CopyMade(row);
+            continue;
+        }
+        const TStockProblem problem{car.Line, QString(), copy.Problem};
+        if (car.Problems.contains(problem.Text()))
+            continue;
+        model_->AddProblem(row, problem.Text());
+        auto *item = new QListWidgetItem(problem.Text(), problems_);
+        item->setData(Qt::UserRole, row);
+        UpdateSummary();
+    }
 }
 
 QString TStockWindow::LastStock()
@@ -357,6 +395,9 @@ void TStockWindow::EditProfile()
     if (dialog.exec() != QDialog::Accepted)
         return;
     emit profileSaved();
+    // Copies of another size are made ahead again.
+    if (HasStock() && !run_->Running())
+        RequestCopies();
     if (!dialog.PasswordNote().isEmpty())
         emit notice(QStringLiteral("Profil enregistré ; ") + dialog.PasswordNote());
 }

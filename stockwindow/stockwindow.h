@@ -14,6 +14,7 @@ class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
 class QUrl;
+class TPhotoCopier;
 class TStockHost;
 class TStockModel;
 class TStockRun;
@@ -25,7 +26,8 @@ class TThumbnailLoader;
 // the other on the site's ad form in the main window's browser, and leaves
 // each for the user to check and validate on the page (« Suivant » moves on
 // to the next), or validates it itself when « Valider moi-même chaque
-// annonce » is unchecked. « Supprimer les vendus » deletes the ads of the
+// annonce » is unchecked. The photos go as upload copies, made ahead as
+// soon as the stock is open. « Supprimer les vendus » deletes the ads of the
 // cars the file marks sold. Each car's state is kept across restarts. What
 // it needs of the main window comes through the host.
 class TStockWindow : public QWidget {
@@ -76,12 +78,16 @@ private:
     void UpdateSummary();
     QList<int> SelectedRows() const;
     void LogRows() const;
+    // Asks for the upload copies of every car that can be posted.
+    void RequestCopies();
+    void OnCopied(const struct TUploadCopy &copy);
 
     TStockHost &host_;
     TStockStates states_;
     TStockModel *model_ = nullptr;
     QSortFilterProxyModel *proxy_ = nullptr;
     TThumbnailLoader *thumbnails_ = nullptr;
+    TPhotoCopier *copier_ = nullptr;
     QTableView *table_ = nullptr;
     QListWidget *problems_ = nullptr;
     QLabel *summary_ = nullptr;

@@ -1,6 +1,9 @@
 #include "stockwindow/thumbnailloader.h"
 
-#include <QImageReader>
+#include "photos/photocopier.h"
+#include "photos/photoreader.h"
+
+#include <QFile>
 #include <QPointer>
 
 TThumbnailLoader::TThumbnailLoader(QObject *parent) : QObject(parent)
@@ -30,13 +33,15 @@ void TThumbnailLoader::Load(int row, const QString &path)
 {
     const int batch = batch_;
     pool_.start([this, batch, row, path] {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        // A JPEG is decoded at the scale asked for, far quicker than whole.
-        const QSize size = reader.size();
-        if (size.isValid())
-            reader.setScaledSize(size.scaled(kSize, Qt::KeepAspectRatio));
-        const QImage image = reader.read();
+        // Upright, as the copy sent will be; a JPEG is decoded at the scale
+        // asked for, far quicker than whole.
+        QImage image;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.size() <= TPhotoCopier::kMaxOriginalBytes) {
+            image = TPhotoReader::Read(file.readAll(), kSize.width()).Image;
+            if (image.height() > kSize.height())
+                image = image.scaled(kSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
         // Handed to the loader's thread; once the loader has gone (it waits
         // for its pool first), nothing is delivered.
         QMetaObject::invokeMethod(

@@ -19,4 +19,10 @@ QString SettingsPath()
            QStringLiteral("/nvk/nvk.conf");
 }
 
+QString CacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/nvk");
+}
+
 } // namespace userfiles

@@ -16,4 +16,8 @@ QString StateFolder();
 // and the last stock opened.
 QString SettingsPath();
 
+// The tool's cache folder ($XDG_CACHE_HOME/nvk, ~/.cache/nvk by default):
+// what it can make again, such as the photos' upload copies.
+QString CacheFolder();
+
 } // namespace userfiles

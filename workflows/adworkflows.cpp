@@ -152,7 +152,7 @@ void TAdWorkflows::AddVO()
 void TAdWorkflows::AddPhoto(const std::string &Path)
 {
     const QString label = std::exchange(photoLabel_, QString());
-    const bool taken = steps_.AddPhoto(Path, {}, label, report_);
+    const bool taken = steps_.AddPhoto(Path, label, report_);
     // Set last: a workflow run during the pause sets it too.
     photoTaken_ = taken;
 }

@@ -89,12 +89,24 @@ void TCarPreparation::Progress(const QString &Text)
         report_->Progress(Text);
 }
 
+TPhotoUpload TPhotoUpload::Originals(const TStockCar &Car, const QString &StockFolder)
+{
+    TPhotoUpload upload;
+    upload.Files = Car.Photos;
+    for (const QString &photo : Car.Photos) {
+        upload.Names.append(QFileInfo(photo).fileName());
+        upload.Sizes.append(QString());
+    }
+    upload.Scope = TTypedScope(StockFolder);
+    return upload;
+}
+
 TCarOutcome TCarPreparation::Prepare(const TStockCar &Car, const TAdvertiserProfile &Profile,
-                                     const QString &StockFolder, bool Validate,
+                                     const TPhotoUpload &Upload, bool Validate,
                                      const QString &Label)
 {
     TCarOutcome outcome;
-    outcome.Photos = int(Car.Photos.size());
+    outcome.Photos = int(Upload.Files.size());
     const QString name = Label + QStringLiteral(" : ") + Car.Reference;
     qCDebug(lcWorkflow) << "stock: preparing" << Car.Reference;
     Progress(name + QStringLiteral(" : saisie de l'annonce"));
@@ -114,24 +126,44 @@ TCarOutcome TCarPreparation::Prepare(const TStockCar &Car, const TAdvertiserProf
         return outcome;
 
     QStringList notTaken;
+    QStringList unanswered;
+    const QString bound = QStringLiteral(" (pas de réponse du site en %1 s)")
+                              .arg(TFormSteps::kPhotoAnswerMs / 1000);
     for (int i = 0; i < outcome.Photos; ++i) {
-        const QString &photo = Car.Photos[i];
-        const QString photoName = QFileInfo(photo).fileName();
+        const QString &photoName = Upload.Names.value(i);
+        const QString &size = Upload.Sizes.value(i);
         const QString step =
             name + QStringLiteral(" : photo %1 sur %2").arg(i + 1).arg(outcome.Photos);
-        Progress(step + QStringLiteral(" : ") + photoName);
-        const bool taken = steps_.AddPhoto(PhotoKeys(photo), StockFolder, step, report_);
-        outcome.Details.append(
-            TFormSteps::PhotoDetail(Car.Reference, i + 1, outcome.Photos, photoName, taken));
-        if (taken)
+        Progress(step + QStringLiteral(" : envoi de ") + photoName +
+                 (size.isEmpty() ? QString() : QStringLiteral(" (") + size + QLatin1Char(')')));
+        const TFormSteps::TPhotoSent sent =
+            steps_.SendPhoto(PhotoKeys(Upload.Files[i]), Upload.Scope, Upload.MinPauseMs);
+        QString detail =
+            TFormSteps::PhotoDetail(Car.Reference, i + 1, outcome.Photos, photoName, sent.Taken);
+        if (sent.Taken && !sent.Answered) {
+            detail += bound;
+            unanswered.append(photoName);
+        }
+        outcome.Details.append(detail);
+        if (sent.Taken)
             ++outcome.PhotosTaken;
         else
             notTaken.append(photoName);
     }
+    QStringList reasons;
     if (!notTaken.isEmpty()) {
-        outcome.Reason = Plural(notTaken.size(), QStringLiteral("photo non prise par la page : "),
-                                QStringLiteral("photos non prises par la page : ")) +
-                         notTaken.join(QStringLiteral(", "));
+        reasons.append(Plural(notTaken.size(), QStringLiteral("photo non prise par la page : "),
+                              QStringLiteral("photos non prises par la page : ")) +
+                       notTaken.join(QStringLiteral(", ")));
+    }
+    if (!unanswered.isEmpty()) {
+        reasons.append(Plural(unanswered.size(), QStringLiteral("photo sans réponse du site en "),
+                              QStringLiteral("photos sans réponse du site en ")) +
+                       QStringLiteral("%1 s : ").arg(TFormSteps::kPhotoAnswerMs / 1000) +
+                       unanswered.join(QStringLiteral(", ")));
+    }
+    if (!reasons.isEmpty()) {
+        outcome.Reason = reasons.join(QStringLiteral(" ; "));
         return outcome;
     }
     if (Validate)

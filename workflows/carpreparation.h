@@ -1,8 +1,11 @@
 #pragma once
 
+#include "browser/typedfile.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <string>
 
 class QUrl;
@@ -28,10 +31,26 @@ struct TCarOutcome {
     QStringList Details;
 };
 
+// A car's photos as they go to the site: the files whose paths are typed,
+// in the car's order (the upload copies, or the photos themselves), the
+// name of each one's photo and what is sent of it (« 1600 × 1200, 412 Ko »,
+// or nothing), where the typing may take them from, and the least pause
+// after the site's answer to each.
+struct TPhotoUpload {
+    QStringList Files;
+    QStringList Names;
+    QStringList Sizes;
+    TTypedScope Scope;
+    uint32_t MinPauseMs = 0;
+
+    // The car's photos sent as they are, from the stock's folder.
+    static TPhotoUpload Originals(const TStockCar &Car, const QString &StockFolder);
+};
+
 // Prepares one car of a stock on the site's ad form, as GO prepares its
 // fixed ad: the form opened and filled in the same order with the car's and
 // the advertiser's values, then each photo attached with the photo step's
-// own operations and pause. The form is left for the user to check and
+// own operations, each awaited until the site has answered it. The form is left for the user to check and
 // validate, or validated by pressing the page's "validate" button.
 class TCarPreparation {
 public:
@@ -39,7 +58,7 @@ public:
 
     // Label names the car in the status line ("Véhicule 2 sur 3").
     TCarOutcome Prepare(const TStockCar &Car, const TAdvertiserProfile &Profile,
-                        const QString &StockFolder, bool Validate, const QString &Label);
+                        const TPhotoUpload &Upload, bool Validate, const QString &Label);
 
     // The keystroke script that types a photo's path into the file field:
     // the path as it is when the keyboard types all of it, its file: URL

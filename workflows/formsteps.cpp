@@ -67,7 +67,7 @@ TOpenPage TFormSteps::OpenPage(const std::string &Address)
     return TakeOpenPage();
 }
 
-bool TFormSteps::TypePhoto(const std::string &Keys, const QString &StockFolder)
+bool TFormSteps::TypePhoto(const std::string &Keys, const TTypedScope &Scope)
 {
     bool taken = false;
     if (Find("file", "image", 1)) {
@@ -81,7 +81,7 @@ bool TFormSteps::TypePhoto(const std::string &Keys, const QString &StockFolder)
         // is typed after that.
         AbortIfQuitting();
         TArmedTyping typing(browser_.Bridge()->FileFields(), foundFormIndex_, foundElementIndex_,
-                            StockFolder);
+                            Scope);
         SendKeys(Keys, false);
         PumpMessages();
         WaitForInteractive();
@@ -97,15 +97,48 @@ bool TFormSteps::TypePhoto(const std::string &Keys, const QString &StockFolder)
     return taken;
 }
 
-bool TFormSteps::AddPhoto(const std::string &Keys, const QString &StockFolder, const QString &Label,
-                          TWorkflowReport *Report)
+bool TFormSteps::AddPhoto(const std::string &Keys, const QString &Label, TWorkflowReport *Report)
 {
-    const bool taken = TypePhoto(Keys, StockFolder);
+    const bool taken = TypePhoto(Keys);
     qCDebug(lcWorkflow) << "AddPhoto: pausing";
     if (Report && !Label.isEmpty())
         Report->Progress(Label + QStringLiteral(" : pause de 5 s"));
     Sleep(5000);
     return taken;
+}
+
+TFormSteps::TPhotoSent TFormSteps::SendPhoto(const std::string &Keys, const TTypedScope &Scope,
+                                              uint32_t MinPauseMs)
+{
+    TPageBridge &bridge = *browser_.Bridge();
+    const TLoadState &state = bridge.LoadState();
+    // What the page had done before: a load, a request with a body.
+    const int navigations = state.NavigationsBegun();
+    const int loads = state.LoadsEnded();
+    const int requests = bridge.Requests().Mark();
+    TPhotoSent sent;
+    sent.Taken = TypePhoto(Keys, Scope);
+    const uint32_t start = GetTickCount();
+    while (sent.Taken) {
+        if (state.NavigationsBegun() > navigations) {
+            sent.Answered = state.LoadsEnded() > loads && !state.Busy();
+        } else {
+            sent.Answered = !state.Busy() && bridge.Requests().SentSince(requests) > 0 &&
+                            bridge.Requests().AllEndedSince(requests);
+        }
+        if (sent.Answered || static_cast<uint32_t>(GetTickCount() - start) > kPhotoAnswerMs)
+            break;
+        Sleep(20);
+        AbortIfQuitting();
+    }
+    sent.AnswerMs = static_cast<uint32_t>(GetTickCount() - start);
+    qCDebug(lcWorkflow) << "SendPhoto: taken" << sent.Taken << "answered" << sent.Answered << "in"
+                        << sent.AnswerMs << "ms";
+    if (MinPauseMs > 0) {
+        Sleep(MinPauseMs);
+        AbortIfQuitting();
+    }
+    return sent;
 }
 
 QString TFormSteps::PhotoDetail(const QString &Where, int Number, int Count,

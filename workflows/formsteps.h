@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/htmlinterfaces.h"
+#include "browser/typedfile.h"
 
 #include <QString>
 
@@ -46,12 +47,28 @@ public:
     // it the focus, types Keys into it, and presses the page's first button
     // without a name. True when the field took the file the keys named. A
     // stock's photos name the stock's folder, where their paths lie.
-    bool TypePhoto(const std::string &Keys, const QString &StockFolder = {});
+    bool TypePhoto(const std::string &Keys, const TTypedScope &Scope = {});
     // The photo step, as GO and a stock car take it: the typing above, then
     // the pause of 5 s, said on the report as Label's pause when there are
     // both. True when the field took the file.
-    bool AddPhoto(const std::string &Keys, const QString &StockFolder, const QString &Label,
-                  TWorkflowReport *Report);
+    bool AddPhoto(const std::string &Keys, const QString &Label, TWorkflowReport *Report);
+
+    // What became of a photo a stock car's step sent: whether the field
+    // took it, whether the site answered, and in how long after the typing.
+    struct TPhotoSent {
+        bool Taken = false;
+        bool Answered = false;
+        uint32_t AnswerMs = 0;
+    };
+    static constexpr uint32_t kPhotoAnswerMs = 30000;
+    // A stock car's photo step: the typing above, then, instead of a fixed
+    // pause, the site's answer to the photo: the page the button loaded,
+    // or, for a page that sent the photo by script and stayed, the end of
+    // each request with a body its scripts sent since the typing began, as
+    // the tool saw them; 30 s at most. Then MinPauseMs more, for a site
+    // that wants a slower pace. Nothing is awaited for a photo the field
+    // did not take.
+    TPhotoSent SendPhoto(const std::string &Keys, const TTypedScope &Scope, uint32_t MinPauseMs);
     // A photo's line in the status line's tooltip: where it went (a form,
     // a car), which one of how many, its file's name and whether the page
     // took it.

@@ -54,7 +54,8 @@
 // Reports. The host keeps the load state without asking: on creation and at
 // every readystatechange this script writes nvkToken + JSON
 // { doc, state, url } to the console at debug level ({ doc, settled } for a
-// field set, see setfield).
+// field set, see setfield; { doc, nonav } and { doc, ended }, see
+// navigation.js).
 
 const nvkCore = (() => {
     const docId = (() => {

@@ -74,5 +74,27 @@ const nvkNavigation = (() => {
         return nav;
     }
 
+    // The requests the page's scripts send (fetch, XMLHttpRequest) are
+    // reported as each ends, { doc, ended: url }: the host saw them leave
+    // and waits for the site's answer to the one that carried a photo.
+    // The resource timeline is the document's own, whichever world reads
+    // it; an observer sees each entry once, however full the page keeps
+    // its buffer.
+    if (typeof PerformanceObserver === 'function') {
+        try {
+            new PerformanceObserver((list) => {
+                for (const entry of list.getEntries()) {
+                    if (entry.initiatorType !== 'fetch' && entry.initiatorType !== 'xmlhttprequest')
+                        continue;
+                    console.debug(nvkToken + JSON.stringify({
+                        doc: docId, ended: String(entry.name).slice(0, 4096) }));
+                }
+            }).observe({ type: 'resource' });
+        } catch (e) {
+            // A document without a resource timeline reports no ends; the
+            // host's wait then runs to its bound.
+        }
+    }
+
     return { begin, end, watch };
 })();

@@ -4,6 +4,7 @@
 // run does with them: the order of the cars, their states, the series kept
 // or dropped, the status line, and whether it says it runs.
 #include "automation/errors.h"
+#include "photos/photocopier.h"
 #include "stock/stock.h"
 #include "stock/stockstates.h"
 #include "stockwindow/stockhost.h"
@@ -53,7 +54,7 @@ public:
         }
     }
     TWorkflowReport &Report() override { return *this; }
-    TCarOutcome PrepareCar(const TStockCar &car, const TAdvertiserProfile &, const QString &,
+    TCarOutcome PrepareCar(const TStockCar &car, const TAdvertiserProfile &, const TPhotoUpload &,
                            bool validate, const QString &label) override
     {
         Calls.append(QStringLiteral("prepare %1 %2%3")
@@ -162,7 +163,10 @@ protected:
     TStockStates stockStates;
     TStockModel model{stockStates};
     TFakeHost host;
-    TStockRun run{host, model};
+    QTemporaryDir cacheFolder;
+    TPhotoCache cache{cacheFolder.path()};
+    TPhotoCopier copier{nullptr, &cache};
+    TStockRun run{host, model, copier};
     QStringList states;
     QStringList notices;
 };
