@@ -1,6 +1,7 @@
 #include "practice/submissionpages.h"
 
 #include "practice/adformpage.h"
+#include "practice/imageinfo.h"
 #include "practice/pagetemplate.h"
 #include "practice/text.h"
 
@@ -163,7 +164,8 @@ Reply SubmissionPages::upload(const httplib::Request &request)
         event.insert("file", QJsonObject{{"name", q(info.fileName)},
                                          {"size", qint64(info.size)},
                                          {"sha256", q(info.sha256)},
-                                         {"content_type", q(part.content_type)}});
+                                         {"content_type", q(part.content_type)},
+                                         {"image", imageInfo(part.content)}});
         if (info.size > photoMaxBytes_) {
             status = 413;
             reason = "too_large";

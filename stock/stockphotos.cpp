@@ -1,5 +1,6 @@
 #include "stock/stockphotos.h"
 
+#include "photos/photoreader.h"
 #include "stock/stockvalues.h"
 
 #include <QDir>
@@ -46,8 +47,9 @@ QStringList TStockPhotos::FolderPhotos(const QString &reference, QStringList *pr
                              .arg(TStockValues::Quoted(relative)));
         return {};
     }
-    QStringList names = QDir(folder).entryList(
-        {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.png")}, QDir::Files);
+    // Every file of the folder: one that is no photo is named, never passed
+    // over (hidden files, a file manager's own, aside).
+    QStringList names = QDir(folder).entryList(QDir::Files);
     std::sort(names.begin(), names.end(), collator_);
     if (names.size() > kMaxPerCar) {
         problems->append(QStringLiteral("%1 photos dans %2, %3 au plus")
@@ -112,9 +114,9 @@ QString TStockPhotos::Checked(const QString &name, QString *problem) const
         return {};
     }
     // The name's extension tells nothing: the first bytes tell what it is.
-    const QByteArray head = file.read(8);
-    if (!head.startsWith("\xFF\xD8\xFF") && head != QByteArray("\x89PNG\r\n\x1A\n", 8)) {
-        *problem = quoted + QStringLiteral(" n'est pas une image JPEG ou PNG");
+    const QByteArray head = file.read(12);
+    if (TPhotoReader::FormatOf(head).isEmpty()) {
+        *problem = quoted + QStringLiteral(" n'est pas une photo JPEG, PNG ou HEIC");
         return {};
     }
     return canonical;

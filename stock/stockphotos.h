@@ -9,7 +9,7 @@ class QFileInfo;
 
 // The photos of a stock file's cars: those a row names, relative to the
 // file's folder, or else the images of photos/<reference>/ beside the file.
-// Each must be a JPEG or PNG by its first bytes, at most kMaxBytes, and lie
+// Each must be a JPEG, PNG or HEIC by its first bytes, at most kMaxBytes, and lie
 // inside the file's folder once ".." and symbolic links are resolved, so
 // that a stock file sent by someone else cannot make the tool post any
 // other file of the user's. Only their size and first bytes are read.

@@ -198,13 +198,16 @@ const TReadCase kCases[] = {
      .Refusal = "la ligne 1 n'est pas un en-tête : aucune colonne connue n'y figure (référence, "
                 "titre, description…)"},
     {.What = "a header alone: no car", .File = kHead + "\r\n"},
-    {.What = "without a photos column, the car's folder's images by content in name order",
+    {.What = "without a photos column, the car's folder's images by content in name order; "
+             "a file that is no photo is named",
      .File = kHead + "\nR1;Clio;d\nR2;308;d\n",
      .Files = {"photos/R1/10.jpg=jpeg", "photos/R1/2.jpg=jpeg", "photos/R1/1.PNG=png",
                "photos/R1/Photo.JPEG=jpeg", "photos/R1/notes.txt=text", "photos/R1/vue.png=jpeg"},
      .Cars = {"2 R1|Clio|d|cat=2 photos=photos/R1/1.PNG, photos/R1/2.jpg, photos/R1/10.jpg, "
               "photos/R1/Photo.JPEG, photos/R1/vue.png",
-              "3 R2|308|d|cat=2"}},
+              "3 R2|308|d|cat=2"},
+     .Problems = {"ligne 2, photos : « photos/R1/notes.txt » n'est pas une photo JPEG, PNG ou "
+                  "HEIC"}},
     {.What = "photos named in the column with '|' or ',', odd names; an empty cell means the "
              "folder",
      .File = kHead + ";photos\nR1;Clio;d;Clio (2) é.jpg | a+b%20{c}.png|sous dossier/x,y.jpg\n"
@@ -223,7 +226,7 @@ const TReadCase kCases[] = {
                "dossier/x.jpg=jpeg", "../ailleurs/1.jpg=jpeg", "photos/R2=->../../ailleurs"},
      .Cars = {"2 R1|Clio|d|cat=2 photos=bonne.jpg", "3 R2|308|d|cat=2", "4 ../..|C3|d|cat=2"},
      .Problems = {"ligne 2, photos : « absente.jpg » est introuvable",
-                  "ligne 2, photos : « texte.jpg » n'est pas une image JPEG ou PNG",
+                  "ligne 2, photos : « texte.jpg » n'est pas une photo JPEG, PNG ou HEIC",
                   "ligne 2, photos : « lourde.jpg » pèse 21,0 Mo, 20 Mo au plus sont acceptés",
                   "ligne 2, photos : « ../dehors.jpg » est hors du dossier du fichier de stock",
                   "ligne 2, photos : « lien.jpg » est hors du dossier du fichier de stock",
