@@ -9,7 +9,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-
 namespace {
 
 bool IsInside(const QString &path, const QString &folder)

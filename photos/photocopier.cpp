@@ -53,8 +53,7 @@ void TPhotoCopier::Request(const QStringList &Sources, const QString &Folder, bo
                 {
                     // Asked again first, or forgotten: made once, or not.
                     const QMutexLocker lock(&mutex_);
-                    if (generation != generation_ || !asked_.contains(key) ||
-                        begun_.contains(key))
+                    if (generation != generation_ || !asked_.contains(key) || begun_.contains(key))
                         return;
                     begun_.insert(key);
                 }

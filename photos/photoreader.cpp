@@ -17,7 +17,8 @@ struct THeifFree {
     void operator()(heif_image *image) const { heif_image_release(image); }
     void operator()(heif_decoding_options *options) const { heif_decoding_options_free(options); }
 };
-template <typename T> using THeif = std::unique_ptr<T, THeifFree>;
+template <typename T>
+using THeif = std::unique_ptr<T, THeifFree>;
 
 // libheif loads its decoders, plugins on Debian 13, once for the process.
 void InitHeif()
@@ -80,8 +81,8 @@ TPhotoReader::TPixels TPhotoReader::Read(const QByteArray &Data, int LongSide)
         pixels.Problem = QStringLiteral("n'est pas une photo JPEG, PNG ou HEIC");
         return pixels;
     }
-    TPixels pixels =
-        format == QLatin1String("HEIC") ? ReadHeif(Data, LongSide) : ReadWithQt(Data, LongSide, format);
+    TPixels pixels = format == QLatin1String("HEIC") ? ReadHeif(Data, LongSide)
+                                                     : ReadWithQt(Data, LongSide, format);
     pixels.Format = format;
     if (!pixels.Problem.isEmpty())
         return pixels;
@@ -180,9 +181,8 @@ TPhotoReader::TPixels TPhotoReader::ReadHeif(const QByteArray &Data, int LongSid
     const QSize size(heif_image_handle_get_width(handle.get()),
                      heif_image_handle_get_height(handle.get()));
     if (size.isEmpty() || qint64(size.width()) * size.height() > kMaxPixels) {
-        pixels.Problem = QStringLiteral("est trop grande (%1 x %2 pixels)")
-                             .arg(size.width())
-                             .arg(size.height());
+        pixels.Problem =
+            QStringLiteral("est trop grande (%1 x %2 pixels)").arg(size.width()).arg(size.height());
         return pixels;
     }
     pixels.Original = size;
@@ -220,8 +220,7 @@ TPhotoReader::TPixels TPhotoReader::ReadHeif(const QByteArray &Data, int LongSid
         QByteArray icc(qsizetype(heif_image_handle_get_raw_color_profile_size(handle.get())),
                        Qt::Uninitialized);
         if (!icc.isEmpty() &&
-            heif_image_handle_get_raw_color_profile(handle.get(), icc.data()).code ==
-                heif_error_Ok)
+            heif_image_handle_get_raw_color_profile(handle.get(), icc.data()).code == heif_error_Ok)
             pixels.Image.setColorSpace(QColorSpace::fromIccProfile(icc));
     }
     return pixels;

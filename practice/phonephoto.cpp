@@ -198,8 +198,7 @@ QByteArray Heic(const QImage &Upright)
     QByteArray out;
     if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code ==
         heif_error_Ok) {
-        const QImage stored =
-            Stored(Upright, 6).convertToFormat(QImage::Format_RGB888);
+        const QImage stored = Stored(Upright, 6).convertToFormat(QImage::Format_RGB888);
         heif_image *image = nullptr;
         heif_image_create(stored.width(), stored.height(), heif_colorspace_RGB,
                           heif_chroma_interleaved_RGB, &image);

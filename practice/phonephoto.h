@@ -22,8 +22,7 @@ QImage Stored(const QImage &Upright, int Orientation);
 
 // A JPEG of the stored picture with the orientation tag, make, model, GPS
 // position, XMP and comment.
-QByteArray Jpeg(const QImage &Upright, int Orientation, int Quality = 92,
-                bool Progressive = false);
+QByteArray Jpeg(const QImage &Upright, int Orientation, int Quality = 92, bool Progressive = false);
 
 // The EXIF block of an APP1 segment ("Exif\0\0" and its TIFF data).
 QByteArray Exif(int Orientation);

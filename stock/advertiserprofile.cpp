@@ -127,8 +127,7 @@ uint32_t TAdvertiserProfile::PhotoPauseMs() const
 {
     bool number = false;
     const int seconds = PhotoPause.trimmed().toInt(&number);
-    return number && seconds > 0 && seconds <= kMaxPhotoPauseSeconds ? uint32_t(seconds) * 1000
-                                                                     : 0;
+    return number && seconds > 0 && seconds <= kMaxPhotoPauseSeconds ? uint32_t(seconds) * 1000 : 0;
 }
 
 QString TAdvertiserProfile::Digits(const QString &number)

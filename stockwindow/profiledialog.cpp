@@ -76,10 +76,10 @@ TProfileDialog::TProfileDialog(TAccountPassword &account, QWidget *parent)
         const QString value = side > 0 ? QString::number(side) : QStringLiteral("originale");
         photoSize_->addItem(side > 0 ? QStringLiteral("%1 pixels").arg(side) : value, value);
     }
-    photoSize_->setCurrentIndex(std::max(
-        0, photoSize_->findData(profile_.PhotoLongSide() > 0
-                                    ? QString::number(profile_.PhotoLongSide())
-                                    : QStringLiteral("originale"))));
+    photoSize_->setCurrentIndex(
+        std::max(0, photoSize_->findData(profile_.PhotoLongSide() > 0
+                                             ? QString::number(profile_.PhotoLongSide())
+                                             : QStringLiteral("originale"))));
     photoSize_->setToolTip(QStringLiteral(
         "Le plus grand côté des photos envoyées : le programme en envoie une copie redressée, "
         "réduite, en JPEG, sans les données de l'appareil ni le lieu de la prise de vue ; "

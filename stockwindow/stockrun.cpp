@@ -5,10 +5,10 @@
 #include "stock/advertiserprofile.h"
 #include "stockwindow/stockhost.h"
 #include "stockwindow/stockmodel.h"
-#include "workflows/carpreparation.h"
-#include "workflows/plural.h"
 #include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
+#include "workflows/carpreparation.h"
+#include "workflows/plural.h"
 #include "workflows/workflowreport.h"
 
 #include <QFileInfo>
@@ -16,8 +16,7 @@
 
 #include <utility>
 
-TStockRun::TStockRun(TStockHost &host, TStockModel &model, TPhotoCopier &copier,
-                     QObject *parent)
+TStockRun::TStockRun(TStockHost &host, TStockModel &model, TPhotoCopier &copier, QObject *parent)
     : QObject(parent), host_(host), model_(model), copier_(copier)
 {}
 

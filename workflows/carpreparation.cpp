@@ -15,6 +15,7 @@
 #include "workflows/workflowreport.h"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QUrl>
 
 #include <vector>
@@ -127,8 +128,8 @@ TCarOutcome TCarPreparation::Prepare(const TStockCar &Car, const TAdvertiserProf
 
     QStringList notTaken;
     QStringList unanswered;
-    const QString bound = QStringLiteral(" (pas de réponse du site en %1 s)")
-                              .arg(TFormSteps::kPhotoAnswerMs / 1000);
+    const QString seconds = QLocale(QLocale::French).toString(steps_.PhotoAnswerMs() / 1000.0);
+    const QString bound = QStringLiteral(" (pas de réponse du site en %1 s)").arg(seconds);
     for (int i = 0; i < outcome.Photos; ++i) {
         const QString &photoName = Upload.Names.value(i);
         const QString &size = Upload.Sizes.value(i);
@@ -159,7 +160,7 @@ TCarOutcome TCarPreparation::Prepare(const TStockCar &Car, const TAdvertiserProf
     if (!unanswered.isEmpty()) {
         reasons.append(Plural(unanswered.size(), QStringLiteral("photo sans réponse du site en "),
                               QStringLiteral("photos sans réponse du site en ")) +
-                       QStringLiteral("%1 s : ").arg(TFormSteps::kPhotoAnswerMs / 1000) +
+                       QStringLiteral("%1 s : ").arg(seconds) +
                        unanswered.join(QStringLiteral(", ")));
     }
     if (!reasons.isEmpty()) {

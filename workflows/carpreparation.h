@@ -50,8 +50,8 @@ struct TPhotoUpload {
 // Prepares one car of a stock on the site's ad form, as GO prepares its
 // fixed ad: the form opened and filled in the same order with the car's and
 // the advertiser's values, then each photo attached with the photo step's
-// own operations, each awaited until the site has answered it. The form is left for the user to check and
-// validate, or validated by pressing the page's "validate" button.
+// own operations, each awaited until the site has answered it. The form is left for the user to
+// check and validate, or validated by pressing the page's "validate" button.
 class TCarPreparation {
 public:
     TCarPreparation(TFormSteps &Steps, TWorkflowReport *Report);

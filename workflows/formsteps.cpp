@@ -67,7 +67,7 @@ TOpenPage TFormSteps::OpenPage(const std::string &Address)
     return TakeOpenPage();
 }
 
-bool TFormSteps::TypePhoto(const std::string &Keys, const TTypedScope &Scope)
+bool TFormSteps::TypePhoto(const std::string &Keys, const TTypedScope &Scope, bool WaitAfterUpload)
 {
     bool taken = false;
     if (Find("file", "image", 1)) {
@@ -90,7 +90,8 @@ bool TFormSteps::TypePhoto(const std::string &Keys, const TTypedScope &Scope)
         if (Find("button", "", 1)) {
             qCDebug(lcWorkflow) << "AddPhoto: uploading";
             CallFound("click");
-            WaitForInteractive();
+            if (WaitAfterUpload)
+                WaitForInteractive();
         }
     }
     PumpMessages();
@@ -108,7 +109,7 @@ bool TFormSteps::AddPhoto(const std::string &Keys, const QString &Label, TWorkfl
 }
 
 TFormSteps::TPhotoSent TFormSteps::SendPhoto(const std::string &Keys, const TTypedScope &Scope,
-                                              uint32_t MinPauseMs)
+                                             uint32_t MinPauseMs)
 {
     TPageBridge &bridge = *browser_.Bridge();
     const TLoadState &state = bridge.LoadState();
@@ -117,7 +118,7 @@ TFormSteps::TPhotoSent TFormSteps::SendPhoto(const std::string &Keys, const TTyp
     const int loads = state.LoadsEnded();
     const int requests = bridge.Requests().Mark();
     TPhotoSent sent;
-    sent.Taken = TypePhoto(Keys, Scope);
+    sent.Taken = TypePhoto(Keys, Scope, false);
     const uint32_t start = GetTickCount();
     while (sent.Taken) {
         if (state.NavigationsBegun() > navigations) {
@@ -126,7 +127,7 @@ TFormSteps::TPhotoSent TFormSteps::SendPhoto(const std::string &Keys, const TTyp
             sent.Answered = !state.Busy() && bridge.Requests().SentSince(requests) > 0 &&
                             bridge.Requests().AllEndedSince(requests);
         }
-        if (sent.Answered || static_cast<uint32_t>(GetTickCount() - start) > kPhotoAnswerMs)
+        if (sent.Answered || static_cast<uint32_t>(GetTickCount() - start) > photoAnswerMs_)
             break;
         Sleep(20);
         AbortIfQuitting();

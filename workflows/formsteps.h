@@ -46,8 +46,11 @@ public:
     // The photo step up to its pause: finds the file field "image", gives
     // it the focus, types Keys into it, and presses the page's first button
     // without a name. True when the field took the file the keys named. A
-    // stock's photos name the stock's folder, where their paths lie.
-    bool TypePhoto(const std::string &Keys, const TTypedScope &Scope = {});
+    // stock's photos name where their files lie. GO waits for an
+    // interactive page after the press; a stock car's step waits for the
+    // site's answer itself.
+    bool TypePhoto(const std::string &Keys, const TTypedScope &Scope = {},
+                   bool WaitAfterUpload = true);
     // The photo step, as GO and a stock car take it: the typing above, then
     // the pause of 5 s, said on the report as Label's pause when there are
     // both. True when the field took the file.
@@ -61,6 +64,9 @@ public:
         uint32_t AnswerMs = 0;
     };
     static constexpr uint32_t kPhotoAnswerMs = 30000;
+    // The bound on the site's answer to a photo (tests shorten it).
+    uint32_t PhotoAnswerMs() const { return photoAnswerMs_; }
+    void SetPhotoAnswerMs(uint32_t Ms) { photoAnswerMs_ = Ms; }
     // A stock car's photo step: the typing above, then, instead of a fixed
     // pause, the site's answer to the photo: the page the button loaded,
     // or, for a page that sent the photo by script and stayed, the end of
@@ -82,4 +88,5 @@ private:
     const char *foundName_ = "";
     int32_t &foundFormIndex_;
     int32_t &foundElementIndex_;
+    uint32_t photoAnswerMs_ = kPhotoAnswerMs;
 };

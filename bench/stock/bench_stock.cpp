@@ -172,7 +172,8 @@ int main(int argc, char **argv)
         const int64_t waitedBefore = TWaitAccount::TotalNanoseconds();
         const int64_t tripsBefore = TWaitAccount::RoundTripNanoseconds();
         time.restart();
-        const TCarOutcome outcome = preparation.Prepare(car, TAdvertiserProfile(), TPhotoUpload::Originals(car, stock.Folder),
+        const TCarOutcome outcome = preparation.Prepare(car, TAdvertiserProfile(),
+                                                        TPhotoUpload::Originals(car, stock.Folder),
                                                         true, QStringLiteral("Véhicule 1 sur 1"));
         const double wallMs = time.nsecsElapsed() / 1e6;
         const double waitedMs = (TWaitAccount::TotalNanoseconds() - waitedBefore) / 1e6;

@@ -47,8 +47,8 @@ QByteArray Read(const QString &path)
 QStringList Metadata(const QString &path)
 {
     QProcess exiftool;
-    exiftool.start(QStringLiteral("exiftool"), {QStringLiteral("-j"), QStringLiteral("-a"),
-                                                QStringLiteral("-G1"), path});
+    exiftool.start(QStringLiteral("exiftool"),
+                   {QStringLiteral("-j"), QStringLiteral("-a"), QStringLiteral("-G1"), path});
     if (!exiftool.waitForFinished(30000) || exiftool.exitCode() != 0)
         return {QStringLiteral("exiftool failed: ") +
                 QString::fromUtf8(exiftool.readAllStandardError())};
@@ -78,11 +78,11 @@ QString Quarters(const QImage &image)
     for (const QPoint &at : {QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4),
                              QPoint(w / 4, 3 * h / 4), QPoint(3 * w / 4, 3 * h / 4)}) {
         const QColor c = image.pixelColor(at);
-        names += c.red() > 150 && c.green() > 150   ? QLatin1Char('Y')
-                 : c.red() > 150                    ? QLatin1Char('R')
-                 : c.green() > 150                  ? QLatin1Char('G')
-                 : c.blue() > 150                   ? QLatin1Char('B')
-                                                    : QLatin1Char('?');
+        names += c.red() > 150 && c.green() > 150 ? QLatin1Char('Y')
+                 : c.red() > 150                  ? QLatin1Char('R')
+                 : c.green() > 150                ? QLatin1Char('G')
+                 : c.blue() > 150                 ? QLatin1Char('B')
+                                                  : QLatin1Char('?');
     }
     return names;
 }
@@ -112,7 +112,8 @@ QByteArray CmykJpeg(const QSize &size)
     while (info.next_scanline < info.image_height) {
         const int y = int(info.next_scanline);
         for (int x = 0; x < size.width(); ++x) {
-            const unsigned char *ink = inks[(y >= size.height() / 2 ? 2 : 0) + (x >= size.width() / 2 ? 1 : 0)];
+            const unsigned char *ink =
+                inks[(y >= size.height() / 2 ? 2 : 0) + (x >= size.width() / 2 ? 1 : 0)];
             std::copy(ink, ink + 4, line.begin() + x * 4);
         }
         JSAMPROW row = line.data();
@@ -197,7 +198,8 @@ TEST_F(PhotosTest, EachOrientationGoesOutUprightAndBare)
         if (orientation == 6) {
             // The original carries what the copy must not.
             const QStringList before = Metadata(stock.filePath(name));
-            EXPECT_TRUE(before.contains(QStringLiteral("GPS:GPSLatitude"))) << qPrintable(before.join(' '));
+            EXPECT_TRUE(before.contains(QStringLiteral("GPS:GPSLatitude")))
+                << qPrintable(before.join(' '));
             EXPECT_TRUE(before.contains(QStringLiteral("IFD0:Orientation")));
             EXPECT_TRUE(before.contains(QStringLiteral("File:Comment")));
         }
@@ -223,7 +225,7 @@ TEST_F(PhotosTest, PhotosOfEveryKindAreCopiedOrSaidUnreadable)
         const char *Name;
         QByteArray Bytes;
         int LongSide;
-        QSize Size;         // of the copy; empty: the car's problem
+        QSize Size; // of the copy; empty: the car's problem
         const char *Quarters;
         const char *Problem;
     } cases[] = {

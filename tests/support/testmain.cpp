@@ -123,6 +123,9 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", configDir.path().toLocal8Bit());
     QTemporaryDir stateDir;
     qputenv("XDG_STATE_HOME", stateDir.path().toLocal8Bit());
+    // The photos' upload copies too.
+    QTemporaryDir cacheDir;
+    qputenv("XDG_CACHE_HOME", cacheDir.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");

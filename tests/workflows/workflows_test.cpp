@@ -1,5 +1,6 @@
 #include "app/statusstrip.h"
 #include "journal/journal.h"
+#include "practice/phonephoto.h"
 #include "practice/practicesite.h"
 #include "stockwindow/stockmodel.h"
 #include "stockwindow/stockwindow.h"
@@ -7,6 +8,8 @@
 #include "waits/messagepump.h"
 #include "waits/quitwatcher.h"
 #include "workflows/adtables.h"
+#include "workflows/adworkflows.h"
+#include "workflows/formsteps.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -409,6 +413,105 @@ TEST_F(WorkflowsTest, APreparedCarIsValidatedWhenTheUserSendsItsFormAndSuivantMo
     Click(window.BtnNext);
     EXPECT_EQ(window.Model().StateText(1), "prêt à valider");
     EXPECT_TRUE(form->StatusStrip->Text().startsWith("VO-2 prêt à valider"));
+}
+
+// A car of photos as a phone takes them (4032 x 3024, stored sideways with
+// an orientation tag, a GPS position, the phone's make, an XMP packet, a
+// comment; and an iPhone's HEIC), sent by the form and by script: each
+// upload the site gets is a JPEG of at most 1600 pixels, upright (taller
+// than wide, as the phone was held), bare of all of that; the originals
+// stay as they were; and each photo is sent once the site has answered the
+// one before, without the fixed pause.
+TEST_F(WorkflowsTest, PhonePhotosGoOutUprightBareAndAtTheSitesPace)
+{
+    QTemporaryDir folder;
+    QDir().mkpath(folder.path() + "/photos/VO-P");
+    const QImage upright = phonephoto::Upright(QSize(3024, 4032));
+    QStringList originals;
+    for (int i = 1; i <= 2; ++i) {
+        const QString path = folder.path() + QStringLiteral("/photos/VO-P/IMG_000%1.jpg").arg(i);
+        QFile photo(path);
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write(phonephoto::Jpeg(upright, 6));
+        originals.append(path);
+    }
+    const QByteArray heic = phonephoto::Heic(phonephoto::Upright(QSize(768, 1024)));
+    ASSERT_FALSE(heic.isEmpty());
+    QFile heicFile(folder.path() + "/photos/VO-P/IMG_0003.HEIC");
+    ASSERT_TRUE(heicFile.open(QIODevice::WriteOnly));
+    heicFile.write(heic);
+    heicFile.close();
+    originals.append(heicFile.fileName());
+    QMap<QString, QByteArray> sums;
+    for (const QString &path : originals) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        sums.insert(path, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+    }
+    QFile file(folder.path() + "/stock.csv");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "ref;titre;description;prix;carburant;boite\nVO-P;Clio;Belle;9990;Diesel;Manuelle\n");
+    file.close();
+
+    using practice::PhotoUpload;
+    for (const auto upload : {PhotoUpload::Form, PhotoUpload::Script}) {
+        SCOPED_TRACE(upload == PhotoUpload::Form ? "with the form" : "by script");
+        testutil::PracticeSite().setPhotoUpload(upload);
+        form->OpenStock(file.fileName());
+        TStockWindow &window = *form->StockWindow();
+        ASSERT_EQ(window.Model().rowCount(), 1);
+        const size_t mark = Mark();
+        window.findChild<QTableView *>("TblStock")->selectAll();
+        Click(window.BtnPrepare);
+        EXPECT_EQ(window.Model().StateText(0), "prêt à valider");
+        EXPECT_TRUE(form->StatusStrip->Text().startsWith(
+            "VO-P prêt à valider : 3 photos sur 3 prises par la page"))
+            << form->StatusStrip->Text().toStdString();
+        EXPECT_FALSE(form->StatusStrip->Details().contains("pas de réponse"))
+            << form->StatusStrip->Details().toStdString();
+        const std::vector<QJsonObject> uploads = RecordsSince(mark, "upload");
+        ASSERT_EQ(uploads.size(), 3u);
+        for (const QJsonObject &record : uploads) {
+            const QJsonObject image = record.value("file").toObject().value("image").toObject();
+            SCOPED_TRACE(QJsonDocument(image).toJson(QJsonDocument::Compact).toStdString());
+            EXPECT_TRUE(record.value("accepted").toBool());
+            EXPECT_EQ(image.value("format").toString(), "jpeg");
+            EXPECT_LE(image.value("height").toInt(), 1600);
+            EXPECT_GT(image.value("height").toInt(), image.value("width").toInt());
+            for (const char *key : {"exif", "gps", "xmp", "comment", "icc"})
+                EXPECT_FALSE(image.value(key).toBool()) << key;
+            EXPECT_FALSE(image.contains("orientation"));
+        }
+        EXPECT_EQ(uploads[0].value("file").toObject().value("image").toObject().value("height"),
+                  1600);
+    }
+    for (const QString &path : originals) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), sums[path])
+            << path.toStdString();
+    }
+
+    // A site that does not answer a photo within the bound (shortened
+    // here from 30 s): each photo costs its bound, the car is in error and
+    // the line names the photos.
+    testutil::PracticeSite().setPhotoUpload(PhotoUpload::Form);
+    TFormSteps &steps = form->Workflows().FormSteps();
+    steps.SetPhotoAnswerMs(500);
+    TStockWindow &window = *form->StockWindow();
+    form->OpenStock(file.fileName());
+    window.findChild<QTableView *>("TblStock")->selectAll();
+    testutil::PracticeSite().setAnswerDelay(2000);
+    Click(window.BtnPrepare);
+    testutil::PracticeSite().setAnswerDelay(0);
+    steps.SetPhotoAnswerMs(TFormSteps::kPhotoAnswerMs);
+    EXPECT_TRUE(window.Model().StateText(0).startsWith("erreur : photo"))
+        << window.Model().StateText(0).toStdString();
+    EXPECT_TRUE(form->StatusStrip->Details().contains(QRegularExpression(
+        "VO-P, photo \\d sur 3 \\(IMG_000\\d\\.(jpg|HEIC)\\) : prise par la page "
+        "\\(pas de réponse du site en 0,5 s\\)")))
+        << form->StatusStrip->Details().toStdString();
 }
 
 // Last of the file: the practice site stops answering for good.
