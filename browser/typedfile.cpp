@@ -112,6 +112,9 @@ TAttachableFile ReadAttachableFile(const QString &typed, const TTypedScope &scop
         return file;
     }
     file.Data = std::move(read.Data);
+    if (const qsizetype index = scope.Files.indexOf(file.Path);
+        index >= 0 && index < scope.Names.size() && !scope.Names[index].isEmpty())
+        file.Name = scope.Names[index];
     file.MimeType = QMimeDatabase().mimeTypeForFileNameAndData(file.Name, file.Data).name();
     return file;
 }

@@ -16,7 +16,9 @@
 // A stock's photo step types its photos' own paths: with a scope given, an
 // absolute path, or a file: URL (for the names the keyboard cannot type, in
 // its %XX escapes), stands for a file inside the scope's folder and nothing
-// else, and when the scope names its files, for one of them alone.
+// else, and when the scope names its files, for one of them alone; the
+// field then gives the site the name the scope has for it (an upload
+// copy goes by its photo's name).
 struct TTypedScope {
     TTypedScope(QString folder = {}, QStringList files = {})
         : Folder(std::move(folder)), Files(std::move(files))
@@ -25,6 +27,7 @@ struct TTypedScope {
 
     QString Folder;
     QStringList Files;
+    QStringList Names;
 };
 
 struct TTypedPath {

@@ -171,6 +171,8 @@ bool TStockRun::AwaitCopies(const TStockCar &car, const QString &label, TPhotoUp
         }
         upload.Files.append(copy.Path);
         upload.Names.append(QFileInfo(photo).fileName());
+        // The site sees the photo's own name, as a JPEG's.
+        upload.Scope.Names.append(QFileInfo(photo).completeBaseName() + QStringLiteral(".jpg"));
         upload.Sizes.append(TUploadCopy::SizeText(copy.Size, copy.Bytes));
     }
     upload.Scope.Files = upload.Files;

@@ -146,6 +146,7 @@ TCarOutcome TCarPreparation::Prepare(const TStockCar &Car, const TAdvertiserProf
             unanswered.append(photoName);
         }
         outcome.Details.append(detail);
+        outcome.AnswersMs += sent.AnswerMs;
         if (sent.Taken)
             ++outcome.PhotosTaken;
         else

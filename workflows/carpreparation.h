@@ -23,6 +23,8 @@ struct TCarOutcome {
     QString Reason;
     int Photos = 0;
     int PhotosTaken = 0;
+    // How long the site took to answer the photos, in all.
+    uint32_t AnswersMs = 0;
     // Where the form goes when it is validated, absolute: a load of that
     // address that the site answers with success is the ad validated.
     QString ActionUrl;

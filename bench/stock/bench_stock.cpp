@@ -1,13 +1,19 @@
 // The stock window's figures, headless unless QT_QPA_PLATFORM says
-// otherwise: the read of a 40-car stock whose rows name 400 photos, the
-// table shown, the thumbnails after it (and the longest the window's thread
-// went without answering meanwhile), and the preparation of one car against
-// the practice site, in-process, split into the site's answers, the photo
-// step's specified pauses and the tool's own work.
+// otherwise, on photos as a phone takes them (4032 x 3024 JPEGs of 3 to
+// 5 MB stored sideways with a GPS position, and a HEIC): the read of a
+// 40-car stock whose folders hold 400 photos, the table shown, the
+// thumbnails after it (and the longest the window's thread went without
+// answering meanwhile); the upload copy of one photo of each kind on one
+// core, a 10-photo car's copies on two, the bytes sent against the
+// originals; and the preparation of one car of 10 photos against the
+// practice site, in-process, split into the page waits, the site's answers
+// to the photos, the pauses and the tool's own work.
 #include "app/frmmain.h"
 #include "app/tapplication.h"
 #include "keys/keyplatform.h"
 #include "keys/qtkeyplatform.h"
+#include "photos/photocopier.h"
+#include "practice/phonephoto.h"
 #include "practice/practicesite.h"
 #include "stock/advertiserprofile.h"
 #include "stock/stockfile.h"
@@ -18,13 +24,10 @@
 #include "workflows/adworkflows.h"
 #include "workflows/carpreparation.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,56 +37,62 @@
 
 namespace {
 
-// With --quick (the test suite's run), 3 cars of 2 photos, and a car of one
-// photo prepared.
+// With --quick (the test suite's run), 3 cars of 2 photos, smaller
+// photos, and a car of 2 photos prepared.
 int kCars = 40;
 int kPhotosPerCar = 10;
-int kPreparedPhotos = 3;
+int kPreparedPhotos = 10;
+QSize kPhone(3024, 4032);
 
-// A photo as a dealer's camera gives it, 1600 x 1200.
-QByteArray CameraPhoto()
+bool Write(const QString &path, const QByteArray &bytes)
 {
-    QImage image(1600, 1200, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, 1200);
-    sky.setColorAt(0, QColor(120, 170, 230));
-    sky.setColorAt(1, QColor(60, 60, 70));
-    painter.fillRect(image.rect(), sky);
-    painter.setBrush(QColor(180, 30, 40));
-    painter.drawRoundedRect(300, 600, 1000, 300, 80, 80);
-    painter.end();
-    // Grain, as a real photo has: JPEG compresses it far less than flat
-    // colours, so the file weighs what a camera's does.
-    QRandomGenerator grain(1);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int d = int(grain.bounded(48)) - 24;
-            const QRgb p = line[x];
-            line[x] = qRgb(std::clamp(qRed(p) + d, 0, 255), std::clamp(qGreen(p) + d, 0, 255),
-                           std::clamp(qBlue(p) + d, 0, 255));
-        }
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QString MakeStock(const QString &folder)
+// The phone's photos, a few distinct ones: three JPEGs held upright and
+// stored sideways, of 3 to 5 MB as a phone's grain makes them, and a HEIC
+// where libheif encodes one, of about an iPhone's weight (1.5 to 3 MB: the
+// decoder's time grows with the bytes it reads).
+QList<QByteArray> PhonePhotos()
 {
-    const QByteArray photo = CameraPhoto();
+    QList<QByteArray> photos;
+    for (int i = 0; i < 3; ++i)
+        photos.append(phonephoto::Jpeg(phonephoto::Upright(kPhone, 14 + 2 * i), i == 1 ? 8 : 6));
+    if (const QByteArray heic = phonephoto::Heic(phonephoto::Upright(kPhone, 5)); !heic.isEmpty())
+        photos.append(heic);
+    return photos;
+}
+
+QString Name(const QByteArray &photo, int n)
+{
+    return QStringLiteral("IMG_%1.%2")
+        .arg(n, 4, 10, QLatin1Char('0'))
+        .arg(photo.startsWith("\xFF\xD8") ? QStringLiteral("jpg") : QStringLiteral("HEIC"));
+}
+
+// The stock's folders hold links to the same few photos; the first car's
+// are files of their own (a byte after each photo's end), so that its ten
+// copies are ten.
+QString MakeStock(const QString &folder, const QList<QByteArray> &photos)
+{
+    QDir().mkpath(folder + QStringLiteral("/originals"));
+    for (int i = 0; i < photos.size(); ++i)
+        Write(folder + QStringLiteral("/originals/") + Name(photos[i], i), photos[i]);
     QByteArray csv =
         "\xEF\xBB\xBFréférence;titre;description;prix;année;kilométrage;carburant;boîte\r\n";
     for (int car = 1; car <= kCars; ++car) {
         const QString reference = QStringLiteral("VO-%1").arg(car, 4, 10, QLatin1Char('0'));
-        const QString photos = folder + QStringLiteral("/photos/") + reference;
-        QDir().mkpath(photos);
+        const QString carFolder = folder + QStringLiteral("/photos/") + reference;
+        QDir().mkpath(carFolder);
         for (int n = 1; n <= kPhotosPerCar; ++n) {
-            QFile file(photos + QStringLiteral("/%1.jpg").arg(n));
-            file.open(QIODevice::WriteOnly);
-            file.write(photo);
+            const int kind = (n - 1) % int(photos.size());
+            const QString path = carFolder + QLatin1Char('/') + Name(photos[kind], n);
+            if (car == 1)
+                Write(path, photos[kind] + QByteArray(1, char(n)));
+            else
+                QFile::link(folder + QStringLiteral("/originals/") + Name(photos[kind], kind),
+                            path);
         }
         csv += QStringLiteral("%1;Renault Clio V %2;Très bon état;12 990 €;2019;45 200 km;Essence;"
                               "Manuelle\r\n")
@@ -97,6 +106,26 @@ QString MakeStock(const QString &folder)
     return file.fileName();
 }
 
+// The median time of one upload copy of Photo, made anew each time.
+double CopyMs(const QString &path, const QString &folder, const QString &cacheFolder)
+{
+    QList<double> times;
+    for (int run = 0; run < 5; ++run) {
+        QDir(cacheFolder).removeRecursively();
+        TPhotoCache cache(cacheFolder);
+        QElapsedTimer time;
+        time.start();
+        const TUploadCopy copy = TPhotoCopier::Make(path, folder, 1600, cache);
+        times.append(time.nsecsElapsed() / 1e6);
+        if (!copy.Problem.isEmpty()) {
+            std::printf("copy failed: %s\n", qPrintable(copy.Problem));
+            return -1;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -104,12 +133,14 @@ int main(int argc, char **argv)
     if (argc > 1 && QByteArray(argv[1]) == "--quick") {
         kCars = 3;
         kPhotosPerCar = 2;
-        kPreparedPhotos = 1;
+        kPreparedPhotos = 2;
+        kPhone = QSize(1512, 2016);
     }
     practice::PracticeSite site;
     const int port = site.start(0);
     QTemporaryDir home;
-    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+    for (const char *variable :
+         {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
         qputenv(variable, (home.path() + '/' + variable).toLocal8Bit());
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
             "--proxy-server=http://127.0.0.1:" + QByteArray::number(port));
@@ -118,10 +149,28 @@ int main(int argc, char **argv)
 
     TApplication::PrepareEnvironment();
     TApplication app(argc, argv);
-    const QString stockPath = MakeStock(home.path() + QStringLiteral("/stock"));
-    std::printf("platform: %s; %d cars, %d photos of %lld KiB\n",
+    const QList<QByteArray> photos = PhonePhotos();
+    const QString stockFolder = home.path() + QStringLiteral("/stock");
+    const QString stockPath = MakeStock(stockFolder, photos);
+    QStringList sizes;
+    for (const QByteArray &photo : photos)
+        sizes.append(QString::number(photo.size() / 1024));
+    std::printf("platform: %s; %d cars, %d photos of %d x %d, %s KiB\n",
                 qPrintable(QGuiApplication::platformName()), kCars, kCars * kPhotosPerCar,
-                QFileInfo(home.path() + "/stock/photos/VO-0001/1.jpg").size() / 1024);
+                kPhone.width(), kPhone.height(), qPrintable(sizes.join(QStringLiteral(", "))));
+
+    // The upload copies: one of each kind on one core, then a car's ten on
+    // the copier's two threads.
+    const QString cacheFolder = home.path() + QStringLiteral("/bench-cache");
+    const double jpegMs = CopyMs(stockFolder + QStringLiteral("/originals/") + Name(photos[0], 0),
+                                 stockFolder, cacheFolder);
+    const double heicMs =
+        photos.size() > 3 ? CopyMs(stockFolder + QStringLiteral("/originals/") + Name(photos[3], 3),
+                                   stockFolder, cacheFolder)
+                          : -1;
+    std::printf("copy:        %7.1f ms for a phone JPEG, %.1f ms for a HEIC (one core, median "
+                "of 5)\n",
+                jpegMs, heicMs);
 
     QElapsedTimer time;
     time.start();
@@ -165,27 +214,59 @@ int main(int argc, char **argv)
                     "%lld ms without answering meanwhile\n",
                     time.nsecsElapsed() / 1e6, thumbnails, static_cast<long long>(longestGap));
 
-        // One car of three photos, validated by the tool.
+        // The first car's copies, made on the copier's two threads.
         TStockCar car = stock.Cars.front();
         car.Photos = car.Photos.mid(0, kPreparedPhotos);
+        QDir(cacheFolder).removeRecursively();
+        TPhotoCache cache(cacheFolder);
+        TPhotoCopier copier(nullptr, &cache);
+        time.restart();
+        copier.Request(car.Photos, stock.Folder);
+        copier.WaitForDone();
+        QCoreApplication::processEvents();
+        const double carCopiesMs = time.nsecsElapsed() / 1e6;
+        TPhotoUpload upload;
+        upload.Scope.Folder = cache.Folder();
+        qint64 sent = 0;
+        qint64 originals = 0;
+        for (const QString &photo : car.Photos) {
+            const TUploadCopy *copy = copier.Find(photo);
+            if (!copy || copy->Path.isEmpty())
+                return 1;
+            upload.Files.append(copy->Path);
+            upload.Names.append(QFileInfo(photo).fileName());
+            upload.Sizes.append(TUploadCopy::SizeText(copy->Size, copy->Bytes));
+            sent += copy->Bytes;
+            originals += copy->OriginalBytes;
+        }
+        upload.Scope.Files = upload.Files;
+        std::printf("car copies:  %7.1f ms for %lld photos on 2 threads, so %.1f s for a "
+                    "400-photo stock; sent %lld KiB against %lld KiB (1/%.1f)\n",
+                    carCopiesMs, static_cast<long long>(car.Photos.size()),
+                    carCopiesMs / double(car.Photos.size()) * 400 / 1000,
+                    static_cast<long long>(sent / 1024), static_cast<long long>(originals / 1024),
+                    double(originals) / double(std::max<qint64>(sent, 1)));
+
+        // That car prepared and validated by the tool, at the site's pace.
         TCarPreparation preparation(form.Workflows().FormSteps(), nullptr);
         const int64_t waitedBefore = TWaitAccount::TotalNanoseconds();
         const int64_t tripsBefore = TWaitAccount::RoundTripNanoseconds();
         time.restart();
-        const TCarOutcome outcome = preparation.Prepare(car, TAdvertiserProfile(),
-                                                        TPhotoUpload::Originals(car, stock.Folder),
-                                                        true, QStringLiteral("Véhicule 1 sur 1"));
+        const TCarOutcome outcome = preparation.Prepare(car, TAdvertiserProfile(), upload, true,
+                                                        QStringLiteral("Véhicule 1 sur 1"));
         const double wallMs = time.nsecsElapsed() / 1e6;
         const double waitedMs = (TWaitAccount::TotalNanoseconds() - waitedBefore) / 1e6;
-        const double pausesMs = 5000.0 * car.Photos.size();
         const double tripMs = (TWaitAccount::RoundTripNanoseconds() - tripsBefore) / 1e6;
+        const double answersMs = outcome.AnswersMs;
         std::printf(
-            "prepare:     %7.0f ms for a car of %lld photos (%s): specified pauses %.0f ms, "
-            "page waits %.0f ms, answers to the tool's calls %.0f ms, the tool's own work "
-            "%.0f ms\n",
+            "prepare:     %7.0f ms for a car of %lld photos (%s): the site's answers to the "
+            "photos %.0f ms, other page waits %.0f ms, pauses 0 ms (a fixed 5 s a photo was "
+            "%.0f ms), answers to the tool's calls %.0f ms, the tool's own work %.0f ms; "
+            "beyond the site's answers %.0f ms\n",
             wallMs, static_cast<long long>(car.Photos.size()),
-            outcome.Kind == TCarOutcome::TKind::Validated ? "validated" : "not validated", pausesMs,
-            waitedMs - pausesMs, tripMs, wallMs - waitedMs - tripMs);
+            outcome.Kind == TCarOutcome::TKind::Validated ? "validated" : "not validated",
+            answersMs, waitedMs - answersMs, 5000.0 * car.Photos.size(), tripMs,
+            wallMs - waitedMs - tripMs, wallMs - answersMs);
         SetCurrentKeyPlatform(nullptr);
         if (thumbnails < kCars || outcome.Kind != TCarOutcome::TKind::Validated)
             return 1;

@@ -4,6 +4,8 @@
 // states found again once the tool has been restarted. Judged by the
 // practice site's records, the report, the journal and the tool's
 // diagnostics of its table.
+#include "photos/photoreader.h"
+#include "photos/uploadcopy.h"
 #include "tests/desktop/childprocesses.h"
 #include "tests/desktop/toolrun.h"
 
@@ -208,11 +210,13 @@ TEST_F(StockDesktopTest, TheGoodCarsArePostedWithTheirPhotosReportedAndKeptAcros
             EXPECT_EQ(fields.value(name).toString(), value) << name.toStdString();
         const QJsonArray photos = submitted[i].value(QLatin1String("photos")).toArray();
         ASSERT_EQ(photos.size(), qsizetype(ads[i].Photos.size()));
+        // Each photo went as its upload copy, under its own name.
         for (qsizetype p = 0; p < photos.size(); ++p) {
+            const TCarPhoto &photo = ads[i].Photos[size_t(p)];
             EXPECT_EQ(photos[p].toObject().value(QLatin1String("sha256")).toString(),
-                      Sha256(ads[i].Photos[size_t(p)].Bytes));
+                      Sha256(TUploadCopy::Encode(TPhotoReader::Read(photo.Bytes, 1600).Image)));
             EXPECT_EQ(photos[p].toObject().value(QLatin1String("name")).toString(),
-                      QFileInfo(ads[i].Photos[size_t(p)].InStock).fileName());
+                      QFileInfo(photo.InStock).completeBaseName() + QStringLiteral(".jpg"));
         }
     }
     for (const QJsonObject &record : run.Records({}))

@@ -96,9 +96,12 @@ bool TToolRun::Start(const QString &stateHome)
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome_.path());
-    // The profile, the last stock opened: the run's own, never the user's.
+    // The profile, the last stock opened, the photos' copies: the run's own,
+    // never the user's.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                        dataHome_.path() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                       dataHome_.path() + QStringLiteral("/cache"));
     const QString state =
         stateHome.isEmpty() ? dataHome_.path() + QStringLiteral("/state") : stateHome;
     environment.insert(QStringLiteral("XDG_STATE_HOME"), state);

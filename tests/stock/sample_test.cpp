@@ -5,22 +5,23 @@
 
 #include <gtest/gtest.h>
 
-// The sample stock of the practice site reads as Excel wrote it: four cars
-// ready to post with their photos, one with a price in words.
-TEST(SampleStockTest, ReadsFourGoodCarsAndOneWithItsProblem)
+// The sample stock of the practice site, as the build makes it, reads as
+// Excel wrote it: five cars ready to post with their photos (the last with
+// a phone's, made by the build), one with a price in words.
+TEST(SampleStockTest, ReadsFiveGoodCarsAndOneWithItsProblem)
 {
     const TStock stock =
-        TStockFile::Read(QStringLiteral(NVK_SOURCE_DIR "/practice/stock/stock-exemple.csv"));
+        TStockFile::Read(QStringLiteral(NVK_SAMPLE_STOCK_DIR "/stock-exemple.csv"));
     ASSERT_EQ(stock.Refusal, QString());
     EXPECT_EQ(stock.Encoding, QStringLiteral("UTF-8 (BOM)"));
     EXPECT_EQ(stock.Separator, QLatin1Char(';'));
     EXPECT_TRUE(stock.UnknownColumns.isEmpty());
-    ASSERT_EQ(stock.Cars.size(), 5);
+    ASSERT_EQ(stock.Cars.size(), 6);
     int good = 0;
     for (const TStockCar &car : stock.Cars) {
         SCOPED_TRACE(car.Reference.toStdString());
         EXPECT_GE(car.Photos.size(), 2);
-        EXPECT_LE(car.Photos.size(), 3);
+        EXPECT_LE(car.Photos.size(), car.Reference == QLatin1String("VO-2406") ? 4 : 3);
         if (car.Problems.isEmpty()) {
             ++good;
             EXPECT_FALSE(car.Price.isEmpty());
@@ -33,7 +34,9 @@ TEST(SampleStockTest, ReadsFourGoodCarsAndOneWithItsProblem)
                           .toStdString());
         }
     }
-    EXPECT_EQ(good, 4);
+    EXPECT_EQ(good, 5);
+    EXPECT_EQ(QFileInfo(stock.Cars.last().Photos.first()).fileName(),
+              QStringLiteral("IMG_0001.jpg"));
     EXPECT_EQ(QFileInfo(stock.Cars.first().Photos.last()).fileName(),
               QStringLiteral("Clio (2) é.jpg"));
 }
