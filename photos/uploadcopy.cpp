@@ -18,8 +18,12 @@ QByteArray TUploadCopy::Encode(const QImage &Upright)
     }
     // A new image over the same pixels carries none of the original's texts
     // (which the writer would save as comments), colour space or density.
-    const QImage bare(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(),
-                      QImage::Format_RGB32);
+    // Its density is set, 72 dpi, lest it be the screen's: the same photo
+    // makes the same bytes on any display.
+    QImage bare(rgb.constBits(), rgb.width(), rgb.height(), rgb.bytesPerLine(),
+                QImage::Format_RGB32);
+    bare.setDotsPerMeterX(2835);
+    bare.setDotsPerMeterY(2835);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
