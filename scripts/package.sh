@@ -59,7 +59,7 @@ done
 # The engine's helper process comes with libqt6webenginecore6-bin, and the
 # practice site links cpp-httplib: both must come out of dpkg-shlibdeps.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for p in libqt6webenginecore6-bin libcpp-httplib libqt6webenginewidgets6 libsecret-1-0 libcsv; do
+for p in libqt6webenginecore6-bin libcpp-httplib libqt6webenginewidgets6 libsecret-1-0 libcsv libheif1; do
     [[ ", $depends" == *", $p"* ]] || fail "Depends lacks $p: $depends"
 done
 

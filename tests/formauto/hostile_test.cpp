@@ -234,11 +234,16 @@ TEST_F(HostilePageTest, TypedPathsThatLeaveTheDriveFolderOrNameNoFileAreRefusedA
         {"/etc/hostname", "outside the stock folder"},
         {"file:///etc/hostname", "outside the stock folder"},
     };
-    std::vector<std::tuple<std::string, QString, const char *, QString>> cases;
+    std::vector<std::tuple<std::string, QString, const char *, TTypedScope>> cases;
     for (const TTypedCase &c : kTypedCases)
-        cases.emplace_back(c.typed, QString::fromLatin1(c.typed), c.refusal, QString());
+        cases.emplace_back(c.typed, QString::fromLatin1(c.typed), c.refusal, TTypedScope());
     for (const auto &[typed, refusal] : stockCases)
-        cases.emplace_back(TCarPreparation::PhotoKeys(typed), typed, refusal, stock);
+        cases.emplace_back(TCarPreparation::PhotoKeys(typed), typed, refusal, TTypedScope(stock));
+    // A car's step takes its own photos alone, not another file of the
+    // folder (the cache's copies of other cars).
+    const QString other = stock + "/a b (1)+.jpg";
+    cases.emplace_back(TCarPreparation::PhotoKeys(other), other, "not one of the car's photos",
+                       TTypedScope(stock, {stock + "/été {2} 100%.jpg"}));
     for (const auto &[keys, typed, refusal, stockFolder] : cases) {
         const TTypedCase c{keys.c_str(), refusal};
         SCOPED_TRACE(typed.toStdString());

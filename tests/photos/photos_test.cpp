@@ -25,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <jpeglib.h>
+#include <vector>
 
 namespace {
 
@@ -87,9 +89,10 @@ QString Quarters(const QImage &image)
     return names;
 }
 
-// A JPEG of Size in CMYK, or its first Cut bytes, written by libjpeg as a
-// press's software does; flat quarters again.
-QByteArray CmykJpeg(const QSize &size)
+// A JPEG written by libjpeg itself, a line at a time as Fill gives it, as
+// other software than Qt writes them.
+QByteArray LibjpegJpeg(const QSize &size, int components, J_COLOR_SPACE space, int quality,
+                       const std::function<void(int y, std::vector<unsigned char> &line)> &fill)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -100,22 +103,14 @@ QByteArray CmykJpeg(const QSize &size)
     jpeg_mem_dest(&info, &buffer, &length);
     info.image_width = JDIMENSION(size.width());
     info.image_height = JDIMENSION(size.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
-    // Adobe's CMYK JPEGs store inverted inks: 255 is no ink.
-    const unsigned char inks[4][4] = {
-        {255, 20, 20, 255}, {20, 255, 20, 255}, {20, 20, 255, 255}, {255, 255, 0, 255}};
-    std::vector<unsigned char> line(size_t(size.width()) * 4);
+    std::vector<unsigned char> line(size_t(size.width()) * size_t(components));
     while (info.next_scanline < info.image_height) {
-        const int y = int(info.next_scanline);
-        for (int x = 0; x < size.width(); ++x) {
-            const unsigned char *ink =
-                inks[(y >= size.height() / 2 ? 2 : 0) + (x >= size.width() / 2 ? 1 : 0)];
-            std::copy(ink, ink + 4, line.begin() + x * 4);
-        }
+        fill(int(info.next_scanline), line);
         JSAMPROW row = line.data();
         jpeg_write_scanlines(&info, &row, 1);
     }
@@ -126,33 +121,27 @@ QByteArray CmykJpeg(const QSize &size)
     return bytes;
 }
 
-// A flat JPEG far larger than Qt decodes whole, written a line at a time.
+// A CMYK JPEG as a press's software writes it, flat quarters again; its
+// inks are stored inverted, as Adobe's are (255 is no ink).
+QByteArray CmykJpeg(const QSize &size)
+{
+    const unsigned char inks[4][4] = {
+        {255, 20, 20, 255}, {20, 255, 20, 255}, {20, 20, 255, 255}, {255, 255, 0, 255}};
+    return LibjpegJpeg(size, 4, JCS_CMYK, 90, [&](int y, std::vector<unsigned char> &line) {
+        for (int x = 0; x < size.width(); ++x) {
+            const unsigned char *ink =
+                inks[(y >= size.height() / 2 ? 2 : 0) + (x >= size.width() / 2 ? 1 : 0)];
+            std::copy(ink, ink + 4, line.begin() + x * 4);
+        }
+    });
+}
+
+// A flat grey JPEG far larger than Qt decodes whole.
 QByteArray HugeJpeg(const QSize &size)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long length = 0;
-    jpeg_mem_dest(&info, &buffer, &length);
-    info.image_width = JDIMENSION(size.width());
-    info.image_height = JDIMENSION(size.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 50, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> line(size_t(size.width()) * 3, 128);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = line.data();
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(length));
-    jpeg_destroy_compress(&info);
-    free(buffer);
-    return bytes;
+    return LibjpegJpeg(size, 3, JCS_RGB, 50, [](int, std::vector<unsigned char> &line) {
+        std::fill(line.begin(), line.end(), 128);
+    });
 }
 
 class PhotosTest : public testing::Test {
