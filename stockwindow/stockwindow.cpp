@@ -225,7 +225,7 @@ bool TStockWindow::Open(const QString &path)
     QSettings(userfiles::SettingsPath(), QSettings::IniFormat).setValue(kLastStockKey, stock.Path);
     for (int row = 0; row < stock.Cars.size(); ++row) {
         if (!stock.Cars[row].Photos.isEmpty())
-            thumbnails_->Load(row, stock.Cars[row].Photos.front());
+            thumbnails_->Load(row, stock.Cars[row].Photos.front(), stock.Folder);
     }
     RequestCopies();
     return true;

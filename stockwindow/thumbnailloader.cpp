@@ -2,8 +2,8 @@
 
 #include "photos/photocopier.h"
 #include "photos/photoreader.h"
+#include "userfiles/confinedfile.h"
 
-#include <QFile>
 #include <QPointer>
 
 TThumbnailLoader::TThumbnailLoader(QObject *parent) : QObject(parent)
@@ -29,16 +29,16 @@ void TThumbnailLoader::WaitForDone()
     pool_.waitForDone();
 }
 
-void TThumbnailLoader::Load(int row, const QString &path)
+void TThumbnailLoader::Load(int row, const QString &path, const QString &folder)
 {
     const int batch = batch_;
-    pool_.start([this, batch, row, path] {
+    pool_.start([this, batch, row, path, folder] {
         // Upright, as the copy sent will be; a JPEG is decoded at the scale
         // asked for, far quicker than whole.
         QImage image;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly) && file.size() <= TPhotoCopier::kMaxOriginalBytes) {
-            image = TPhotoReader::Read(file.readAll(), kSize.width()).Image;
+        const TConfinedFile file = ReadConfinedFile(path, folder, TPhotoCopier::kMaxOriginalBytes);
+        if (file.Refusal.isEmpty()) {
+            image = TPhotoReader::Read(file.Data, kSize.width()).Image;
             if (image.height() > kSize.height())
                 image = image.scaled(kSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }

@@ -21,7 +21,9 @@ public:
     // Starts a new batch: what the previous one has not read yet is
     // dropped.
     void Clear();
-    void Load(int row, const QString &path);
+    // A photo of the stock whose folder is Folder, read as the copies are:
+    // a regular file inside it once links are resolved.
+    void Load(int row, const QString &path, const QString &folder);
     // Waits until every photo asked for has been read (benchmarks, tests).
     void WaitForDone();
 

@@ -28,12 +28,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <sched.h>
 
 namespace {
 
@@ -72,7 +74,7 @@ QString Name(const QByteArray &photo, int n)
 }
 
 // The stock's folders hold links to the same few photos; the first car's
-// are files of their own (a byte after each photo's end), so that its ten
+// are JPEGs of their own (a byte after each photo's end), so that its ten
 // copies are ten.
 QString MakeStock(const QString &folder, const QList<QByteArray> &photos)
 {
@@ -86,7 +88,7 @@ QString MakeStock(const QString &folder, const QList<QByteArray> &photos)
         const QString carFolder = folder + QStringLiteral("/photos/") + reference;
         QDir().mkpath(carFolder);
         for (int n = 1; n <= kPhotosPerCar; ++n) {
-            const int kind = (n - 1) % int(photos.size());
+            const int kind = (n - 1) % int(car == 1 ? 3 : photos.size());
             const QString path = carFolder + QLatin1Char('/') + Name(photos[kind], n);
             if (car == 1)
                 Write(path, photos[kind] + QByteArray(1, char(n)));
@@ -106,8 +108,22 @@ QString MakeStock(const QString &folder, const QList<QByteArray> &photos)
     return file.fileName();
 }
 
-// The median time of one upload copy of Photo, made anew each time.
+// The median time of one upload copy of Photo, made anew each time, in a
+// run of this program kept to one core from its start (Qt scales images
+// on threads of its own, which would take the other).
 double CopyMs(const QString &path, const QString &folder, const QString &cacheFolder)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--copy-on-one-core"), path, folder, cacheFolder});
+    if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+        std::printf("copy failed: %s\n", child.readAllStandardError().constData());
+        return -1;
+    }
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+double CopyOnThisCoreMs(const QString &path, const QString &folder, const QString &cacheFolder)
 {
     QList<double> times;
     for (int run = 0; run < 5; ++run) {
@@ -130,6 +146,18 @@ double CopyMs(const QString &path, const QString &folder, const QString &cacheFo
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && QByteArray(argv[1]) == "--copy-on-one-core") {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(0, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        QCoreApplication app(argc, argv);
+        const double ms =
+            CopyOnThisCoreMs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                             QString::fromLocal8Bit(argv[4]));
+        std::printf("%.1f\n", ms);
+        return ms < 0 ? 1 : 0;
+    }
     if (argc > 1 && QByteArray(argv[1]) == "--quick") {
         kCars = 3;
         kPhotosPerCar = 2;
@@ -240,10 +268,11 @@ int main(int argc, char **argv)
             originals += copy->OriginalBytes;
         }
         upload.Scope.Files = upload.Files;
-        std::printf("car copies:  %7.1f ms for %lld photos on 2 threads, so %.1f s for a "
-                    "400-photo stock; sent %lld KiB against %lld KiB (1/%.1f)\n",
+        std::printf("car copies:  %7.1f ms for %lld JPEGs on 2 threads, so %.1f s for a "
+                    "400-photo stock (each HEIC %.1f s more on one thread); sent %lld KiB "
+                    "against %lld KiB (1/%.1f)\n",
                     carCopiesMs, static_cast<long long>(car.Photos.size()),
-                    carCopiesMs / double(car.Photos.size()) * 400 / 1000,
+                    carCopiesMs / double(car.Photos.size()) * 400 / 1000, heicMs / 1000,
                     static_cast<long long>(sent / 1024), static_cast<long long>(originals / 1024),
                     double(originals) / double(std::max<qint64>(sent, 1)));
 
