@@ -6,11 +6,11 @@
 #include <QSaveFile>
 
 bool TStockReport::Export(const QString &path, const TStock &stock, const TStockStates &states,
-                          QString *error)
+                          const QString &account, QString *error)
 {
     QString text = QStringLiteral("référence;titre;état;date;détail\r\n");
     for (const TStockCar &car : stock.Cars) {
-        const TStockState state = states.State(stock.Path, car.Reference);
+        const TStockState state = states.State(account, car.Reference);
         QStringList detail;
         if (!state.Text.isEmpty())
             detail.append(state.Text);

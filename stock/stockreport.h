@@ -12,8 +12,9 @@ class TStockReport {
 public:
     // Columns: référence; titre; état; date; détail (an error's reason, then
     // the car's problems). False and *error when it could not be written.
+    // The states are those of the account.
     static bool Export(const QString &path, const TStock &stock, const TStockStates &states,
-                       QString *error = nullptr);
+                       const QString &account, QString *error = nullptr);
 
     // A value as a CSV cell: quoted when it holds a separator, a quote or a
     // line break. A value that a spreadsheet would take for a formula gets

@@ -1,5 +1,6 @@
 #include "stock/stockstates.h"
 
+#include "stock/advertiserprofile.h"
 #include "userfiles/userfiles.h"
 
 #include <QDir>
@@ -17,7 +18,8 @@ namespace {
 
 using TKind = TStockState::TKind;
 
-constexpr int kVersion = 1;
+// Version 1 kept the states by stock file, version 2 by account.
+constexpr int kVersion = 2;
 
 // The kinds' names in the file; a name the tool does not know (written by a
 // later version) is left out on reading.
@@ -37,6 +39,12 @@ constexpr TKindName kKinds[] = {
 
 } // namespace
 
+QString TStockStates::Account(const QString &host, const TAdvertiserProfile &profile)
+{
+    const QString siren = TAdvertiserProfile::Digits(profile.Siren);
+    return host + QLatin1Char(' ') + (siren.isEmpty() ? profile.Email.trimmed().toLower() : siren);
+}
+
 QString TStockStates::DefaultPath()
 {
     return userfiles::StateFolder() + QStringLiteral("/stock-states.json");
@@ -55,7 +63,7 @@ TStockStates::TStockStates(const QString &path, qsizetype maxEntries)
     : path_(path), maxEntries_(maxEntries)
 {}
 
-QString TStockStates::Load()
+QString TStockStates::Load(const QString &account)
 {
     states_.clear();
     QFile file(path_);
@@ -72,35 +80,71 @@ QString TStockStates::Load()
     if (error.error != QJsonParseError::NoError)
         return SetAside(error.errorString());
     const QJsonObject root = document.object();
-    if (root.value(QLatin1String("version")).toInt() != kVersion)
+    const int version = root.value(QLatin1String("version")).toInt();
+    if (version == 1) {
+        // Kept for the account the tool is given; without one, left as it is.
+        if (!account.isEmpty())
+            Migrate(root.value(QLatin1String("stocks")).toObject(), account);
+        return {};
+    }
+    if (version != kVersion)
         return SetAside(QStringLiteral("sa version n'est pas %1").arg(kVersion));
-    const QJsonObject stocks = root.value(QLatin1String("stocks")).toObject();
-    for (auto stock = stocks.begin(); stock != stocks.end(); ++stock) {
-        const QJsonObject cars = stock.value().toObject();
+    const QJsonObject accounts = root.value(QLatin1String("accounts")).toObject();
+    for (auto group = accounts.begin(); group != accounts.end(); ++group) {
+        const QJsonObject cars = group.value().toObject();
         for (auto car = cars.begin(); car != cars.end(); ++car) {
-            const QJsonObject entry = car.value().toObject();
-            const QString kind = entry.value(QLatin1String("kind")).toString();
-            for (const TKindName &name : kKinds) {
-                if (kind == QLatin1String(name.Name) && name.Kind != TKind::ToPrepare)
-                    states_[stock.key()][car.key()] = {
-                        name.Kind, entry.value(QLatin1String("text")).toString(),
-                        QDateTime::fromString(entry.value(QLatin1String("time")).toString(),
-                                              Qt::ISODateWithMs)};
-            }
+            const TStockState state = Read(car.value().toObject());
+            if (state.Kind != TKind::ToPrepare)
+                states_[group.key()][car.key()] = state;
         }
     }
     return {};
 }
 
-TStockState TStockStates::State(const QString &stockPath, const QString &reference) const
+TStockState TStockStates::Read(const QJsonObject &entry)
 {
-    return states_.value(Key(stockPath)).value(reference);
+    const QString kind = entry.value(QLatin1String("kind")).toString();
+    for (const TKindName &name : kKinds) {
+        if (kind == QLatin1String(name.Name))
+            return {name.Kind, entry.value(QLatin1String("text")).toString(),
+                    QDateTime::fromString(entry.value(QLatin1String("time")).toString(),
+                                          Qt::ISODateWithMs)};
+    }
+    return {};
 }
 
-bool TStockStates::Set(const QString &stockPath, const QString &reference, TStockState state,
+void TStockStates::Migrate(const QJsonObject &stocks, const QString &account)
+{
+    // The file stays beside as it was; the states go to the account, the
+    // latest of a reference kept in several files winning.
+    QFile::remove(path_ + QStringLiteral(".v1"));
+    QFile::copy(path_, path_ + QStringLiteral(".v1"));
+    QHash<QString, TStockState> &cars = states_[account];
+    for (auto stock = stocks.begin(); stock != stocks.end(); ++stock) {
+        const QJsonObject entries = stock.value().toObject();
+        for (auto car = entries.begin(); car != entries.end(); ++car) {
+            const TStockState state = Read(car.value().toObject());
+            if (state.Kind == TKind::ToPrepare)
+                continue;
+            const auto kept = cars.constFind(car.key());
+            if (kept == cars.cend() || kept->Time < state.Time)
+                cars.insert(car.key(), state);
+        }
+    }
+    if (cars.isEmpty())
+        states_.remove(account);
+    Save();
+}
+
+TStockState TStockStates::State(const QString &account, const QString &reference) const
+{
+    return states_.value(account).value(reference);
+}
+
+bool TStockStates::Set(const QString &account, const QString &reference, TStockState state,
                        QString *error)
 {
-    const QString key = Key(stockPath);
+    const QString &key = account;
     if (state.Kind == TKind::ToPrepare) {
         states_[key].remove(reference);
         if (states_[key].isEmpty())
@@ -116,10 +160,10 @@ bool TStockStates::Set(const QString &stockPath, const QString &reference, TStoc
 bool TStockStates::Save(QString *error)
 {
     Bound();
-    QJsonObject stocks;
-    for (auto stock = states_.cbegin(); stock != states_.cend(); ++stock) {
+    QJsonObject accounts;
+    for (auto group = states_.cbegin(); group != states_.cend(); ++group) {
         QJsonObject cars;
-        for (auto car = stock->cbegin(); car != stock->cend(); ++car) {
+        for (auto car = group->cbegin(); car != group->cend(); ++car) {
             const auto name = std::find_if(std::begin(kKinds), std::end(kKinds),
                                            [&](const TKindName &n) { return n.Kind == car->Kind; });
             cars.insert(car.key(), QJsonObject{{QStringLiteral("kind"), QLatin1String(name->Name)},
@@ -127,10 +171,10 @@ bool TStockStates::Save(QString *error)
                                                {QStringLiteral("time"),
                                                 car->Time.toUTC().toString(Qt::ISODateWithMs)}});
         }
-        stocks.insert(stock.key(), cars);
+        accounts.insert(group.key(), cars);
     }
     const QJsonObject root{{QStringLiteral("version"), kVersion},
-                           {QStringLiteral("stocks"), stocks}};
+                           {QStringLiteral("accounts"), accounts}};
     QDir().mkpath(QFileInfo(path_).path());
     QSaveFile file(path_);
     if (file.open(QIODevice::WriteOnly) &&
@@ -142,13 +186,6 @@ bool TStockStates::Save(QString *error)
     return false;
 }
 
-QString TStockStates::Key(const QString &stockPath)
-{
-    const QFileInfo info(stockPath);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
 void TStockStates::Bound()
 {
     qsizetype count = 0;
@@ -156,8 +193,8 @@ void TStockStates::Bound()
         count += cars.size();
     if (count <= maxEntries_)
         return;
-    // The states of the stock file whose latest state is oldest go first,
-    // and within a file its oldest states.
+    // The states of the account whose latest state is oldest go first, and
+    // within an account its oldest states.
     std::vector<std::tuple<QDateTime, QDateTime, QString, QString>> entries;
     for (auto stock = states_.cbegin(); stock != states_.cend(); ++stock) {
         QDateTime latest;

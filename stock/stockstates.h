@@ -3,15 +3,22 @@
 #include "stock/stockstate.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QString>
 
+struct TAdvertiserProfile;
+
 // Each car's state, kept across restarts in the user's state folder, by the
-// stock file's canonical path and the car's reference. A car with no state
+// account the car is posted with (the site and the advertiser) and the
+// car's reference: whatever file a stock comes in (a new export, another
+// name, another folder), its cars keep their states. A car with no state
 // kept is « à préparer ». The file is replaced whole at each save, so that
 // a tool killed while saving leaves the file before or after, and it is
-// bounded: past maxEntries states, those of the stock files left longest
-// go. A file that cannot be read as such is set aside as <path>.bad and the
-// states begin anew.
+// bounded: past maxEntries states, those of the accounts left longest go.
+// A file that cannot be read as such is set aside as <path>.bad and the
+// states begin anew. The states an earlier version kept by stock file are
+// carried over once to the account in use, the latest state of a reference
+// winning, and that file is kept beside as <path>.v1.
 class TStockStates {
 public:
     static constexpr qsizetype kMaxEntries = 20000;
@@ -27,22 +34,27 @@ public:
 
     explicit TStockStates(const QString &path = DefaultPath(), qsizetype maxEntries = kMaxEntries);
 
-    // Reads the file. Empty, or what was wrong with the file, in French,
-    // when it was set aside.
-    QString Load();
-    TStockState State(const QString &stockPath, const QString &reference) const;
+    // The account a profile posts with on the site's host: the host and the
+    // company's SIREN (its e-mail when it has none).
+    static QString Account(const QString &host, const TAdvertiserProfile &profile);
+
+    // Reads the file; states kept by stock file go to Account. Empty, or
+    // what was wrong with the file, in French, when it was set aside.
+    QString Load(const QString &account = {});
+    TStockState State(const QString &account, const QString &reference) const;
     // Sets the state, with the current time when it has none, and saves.
-    bool Set(const QString &stockPath, const QString &reference, TStockState state,
+    bool Set(const QString &account, const QString &reference, TStockState state,
              QString *error = nullptr);
     bool Save(QString *error = nullptr);
 
 private:
-    static QString Key(const QString &stockPath);
+    static TStockState Read(const QJsonObject &entry);
+    void Migrate(const QJsonObject &stocks, const QString &account);
     void Bound();
     QString SetAside(const QString &reason);
 
     QString path_;
     qsizetype maxEntries_;
-    // By stock file, then by reference.
+    // By account, then by reference.
     QHash<QString, QHash<QString, TStockState>> states_;
 };

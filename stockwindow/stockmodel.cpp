@@ -53,7 +53,7 @@ int TStockModel::columnCount(const QModelIndex &parent) const
 
 TStockState TStockModel::StateOf(int row) const
 {
-    return states_.State(stock_.Path, stock_.Cars[row].Reference);
+    return states_.State(account_, stock_.Cars[row].Reference);
 }
 
 QString TStockModel::Summary() const
@@ -69,7 +69,7 @@ QString TStockModel::Summary() const
     int photos = 0;
     for (const TStockCar &car : stock_.Cars) {
         const int kind =
-            car.Problems.isEmpty() ? int(states_.State(stock_.Path, car.Reference).Kind) : kFaulty;
+            car.Problems.isEmpty() ? int(states_.State(account_, car.Reference).Kind) : kFaulty;
         ++counts[kind];
         photos += int(car.Photos.size());
     }
@@ -129,6 +129,15 @@ void TStockModel::SetThumbnail(int row, const QImage &image)
         return;
     thumbnails_.insert(row, QPixmap::fromImage(image));
     emit dataChanged(index(row, Photo), index(row, Photo));
+}
+
+void TStockModel::SetAccount(const QString &account)
+{
+    if (account == account_)
+        return;
+    account_ = account;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, State), index(rowCount() - 1, State));
 }
 
 void TStockModel::CopyMade(int row)

@@ -24,6 +24,9 @@ public:
     TStockModel(const TStockStates &states, QObject *parent = nullptr);
 
     void Reset(const TStock &stock);
+    // The account whose states the table shows.
+    void SetAccount(const QString &account);
+    const QString &Account() const { return account_; }
     const TStock &Stock() const { return stock_; }
 
     // The state column's text for a car: « à préparer », « prêt à valider »,
@@ -62,5 +65,6 @@ private:
     TStock stock_;
     QHash<int, QPixmap> thumbnails_;
     int busyRow_ = -1;
+    QString account_;
     const TPhotoCopier *copies_ = nullptr;
 };

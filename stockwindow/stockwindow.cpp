@@ -13,6 +13,7 @@
 #include "stockwindow/thumbnailloader.h"
 #include "userfiles/userfiles.h"
 #include "waits/quitwatcher.h"
+#include "workflows/adtables.h"
 #include "workflows/plural.h"
 
 #include <QCheckBox>
@@ -71,10 +72,12 @@ TStockWindow::TStockWindow(TStockHost &host, QWidget *parent)
     setObjectName(QStringLiteral("StockWindow"));
     setWindowTitle(QStringLiteral("Stock"));
     resize(1080, 560);
-    if (const QString problem = states_.Load(); !problem.isEmpty())
+    const QString account = CurrentAccount();
+    if (const QString problem = states_.Load(account); !problem.isEmpty())
         qWarning("nvk: %s", qPrintable(problem));
 
     model_ = new TStockModel(states_, this);
+    model_->SetAccount(account);
     proxy_ = new QSortFilterProxyModel(this);
     proxy_->setSourceModel(model_);
     proxy_->setSortRole(TStockModel::kSortRole);
@@ -231,6 +234,13 @@ bool TStockWindow::Open(const QString &path)
     return true;
 }
 
+QString TStockWindow::CurrentAccount()
+{
+    return TStockStates::Account(
+        QString::fromLatin1(adtables::SiteHost.data(), qsizetype(adtables::SiteHost.size())),
+        TAdvertiserProfile::Load());
+}
+
 void TStockWindow::RequestCopies()
 {
     const TStock &stock = model_->Stock();
@@ -351,7 +361,8 @@ void TStockWindow::SetState(int row, TStockState::TKind kind, const QString &tex
     const TStock &stock = model_->Stock();
     const QString &reference = stock.Cars[row].Reference;
     QString error;
-    if (!states_.Set(stock.Path, reference, {kind, text, QDateTime::currentDateTimeUtc()}, &error))
+    if (!states_.Set(model_->Account(), reference, {kind, text, QDateTime::currentDateTimeUtc()},
+                     &error))
         qWarning("nvk: the cars' states cannot be saved: %s", qPrintable(error));
     model_->StateChanged(row);
     Journal().StockState(stock.Path, reference, TStockStates::Label(kind), text);
@@ -380,7 +391,7 @@ void TStockWindow::ExportReport()
         return;
     }
     QString error;
-    if (!TStockReport::Export(path, stock, states_, &error)) {
+    if (!TStockReport::Export(path, stock, states_, model_->Account(), &error)) {
         QMessageBox::warning(this, QStringLiteral("Exporter le rapport"),
                              QStringLiteral("Le rapport n'a pas été enregistré : ") + error);
         return;
@@ -395,6 +406,9 @@ void TStockWindow::EditProfile()
     if (dialog.exec() != QDialog::Accepted)
         return;
     emit profileSaved();
+    // Another company is another account, with its own states.
+    model_->SetAccount(CurrentAccount());
+    UpdateSummary();
     // Copies of another size are made ahead again.
     if (HasStock() && !run_->Running())
         RequestCopies();

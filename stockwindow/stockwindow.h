@@ -78,6 +78,8 @@ private:
     void UpdateSummary();
     QList<int> SelectedRows() const;
     void LogRows() const;
+    // The account the profile posts with: the cars' states are its own.
+    static QString CurrentAccount();
     // Asks for the upload copies of every car that can be posted.
     void RequestCopies();
     void OnCopied(const struct TUploadCopy &copy);

@@ -1,3 +1,4 @@
+#include "stock/advertiserprofile.h"
 #include "stock/csvtable.h"
 #include "stock/stockfile.h"
 #include "stock/stockreport.h"
@@ -28,40 +29,84 @@ std::string Described(const TStockState &state)
 
 } // namespace
 
-// The states are the user's: they come back after a restart, under the
-// stock file's canonical path, whichever path named it.
-TEST(StockStatesTest, ComeBackAfterARestart)
+// The states are the user's and belong to the account the cars are posted
+// with, whatever file they came in: they come back after a restart; a
+// SIREN written with spaces is the same company; another company has its
+// own.
+TEST(StockStatesTest, ComeBackAfterARestartForTheirAccount)
 {
     QTemporaryDir folder;
     qputenv("XDG_STATE_HOME", folder.path().toUtf8());
-    const QString stock = folder.filePath(QStringLiteral("stock.csv"));
-    testfiles::Write(stock, "référence;titre;description\r\n");
-    testfiles::Make(folder.path(), QStringLiteral("lien.csv=->stock.csv"));
+    TAdvertiserProfile profile;
+    const QString account = TStockStates::Account(QStringLiteral("annonces.nvk.test"), profile);
+    EXPECT_EQ(account, QStringLiteral("annonces.nvk.test 730214658"));
+    profile.Siren = QStringLiteral("730 214 658");
+    EXPECT_EQ(TStockStates::Account(QStringLiteral("annonces.nvk.test"), profile), account);
+    profile.Siren.clear();
+    profile.Email = QStringLiteral(" Contact@Garage.test ");
+    const QString other = TStockStates::Account(QStringLiteral("annonces.nvk.test"), profile);
+    EXPECT_EQ(other, QStringLiteral("annonces.nvk.test contact@garage.test"));
     {
         TStockStates states;
-        EXPECT_EQ(states.Load(), QString());
+        EXPECT_EQ(states.Load(account), QString());
         QString error;
         ASSERT_TRUE(
-            states.Set(stock, QStringLiteral("R1"), {TKind::Validated, {}, kMonday}, &error))
+            states.Set(account, QStringLiteral("R1"), {TKind::Validated, {}, kMonday}, &error))
             << error.toStdString();
-        states.Set(folder.filePath(QStringLiteral("lien.csv")), QStringLiteral("R2"),
+        states.Set(account, QStringLiteral("R2"),
                    {TKind::Error, QStringLiteral("photo refusée « 1.jpg »"), kMonday.addSecs(60)});
-        states.Set(stock, QStringLiteral("R3"), {TKind::ReadyToValidate, {}, {}});
-        states.Set(stock, QStringLiteral("R4"), {TKind::ReadyToValidate, {}, kMonday});
-        states.Set(stock, QStringLiteral("R4"), {});
+        states.Set(account, QStringLiteral("R3"), {TKind::ReadyToValidate, {}, {}});
+        states.Set(account, QStringLiteral("R4"), {TKind::ReadyToValidate, {}, kMonday});
+        states.Set(account, QStringLiteral("R4"), {});
     }
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("nvk/stock-states.json"))));
     TStockStates states;
-    EXPECT_EQ(states.Load(), QString());
-    EXPECT_EQ(Described(states.State(stock, QStringLiteral("R1"))), "validé||2024-03-11T09:30:00Z");
-    EXPECT_EQ(Described(states.State(stock, QStringLiteral("R2"))),
+    EXPECT_EQ(states.Load(account), QString());
+    EXPECT_EQ(Described(states.State(account, QStringLiteral("R1"))),
+              "validé||2024-03-11T09:30:00Z");
+    EXPECT_EQ(Described(states.State(account, QStringLiteral("R2"))),
               "erreur|photo refusée « 1.jpg »|2024-03-11T09:31:00Z");
-    EXPECT_EQ(states.State(stock, QStringLiteral("R3")).Kind, TKind::ReadyToValidate);
-    EXPECT_TRUE(states.State(stock, QStringLiteral("R3")).Time.isValid());
-    EXPECT_EQ(Described(states.State(stock, QStringLiteral("R4"))), "à préparer||");
-    EXPECT_EQ(states.State(folder.filePath(QStringLiteral("autre.csv")), QStringLiteral("R1")).Kind,
-              TKind::ToPrepare);
+    EXPECT_EQ(states.State(account, QStringLiteral("R3")).Kind, TKind::ReadyToValidate);
+    EXPECT_TRUE(states.State(account, QStringLiteral("R3")).Time.isValid());
+    EXPECT_EQ(Described(states.State(account, QStringLiteral("R4"))), "à préparer||");
+    EXPECT_EQ(states.State(other, QStringLiteral("R1")).Kind, TKind::ToPrepare);
     qunsetenv("XDG_STATE_HOME");
+}
+
+// The states an earlier version kept by stock file are all carried over to
+// the account in use, once: a reference kept for two files keeps its latest
+// state, and the old file stays beside, as it was.
+TEST(StockStatesTest, StatesKeptByFileAreCarriedOverToTheAccount)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stock-states.json"));
+    const QByteArray before =
+        "{\"version\":1,\"stocks\":{"
+        "\"/home/garage/stock.csv\":{\"R1\":{\"kind\":\"validated\",\"text\":\"\","
+        "\"time\":\"2024-03-11T09:30:00.000Z\"},\"R2\":{\"kind\":\"ready\",\"text\":\"\","
+        "\"time\":\"2024-03-11T09:31:00.000Z\"}},"
+        "\"/home/garage/stock-2.csv\":{\"R1\":{\"kind\":\"error\",\"text\":\"refusée\","
+        "\"time\":\"2024-03-12T09:30:00.000Z\"},\"R3\":{\"kind\":\"deletion\",\"text\":"
+        "\"supprimée\",\"time\":\"2024-03-10T09:30:00.000Z\"}}}}";
+    testfiles::Write(path, before);
+    const QString account = QStringLiteral("annonces.nvk.test 730214658");
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        TStockStates states(path);
+        EXPECT_EQ(states.Load(account), QString());
+        EXPECT_EQ(Described(states.State(account, QStringLiteral("R1"))),
+                  "erreur|refusée|2024-03-12T09:30:00Z");
+        EXPECT_EQ(Described(states.State(account, QStringLiteral("R2"))),
+                  "prêt à valider||2024-03-11T09:31:00Z");
+        EXPECT_EQ(Described(states.State(account, QStringLiteral("R3"))),
+                  "suppression|supprimée|2024-03-10T09:30:00Z");
+        QFile old(path + QStringLiteral(".v1"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), before);
+    }
+    QFile now(path);
+    ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QJsonDocument::fromJson(now.readAll())["version"].toInt(), 2);
 }
 
 // A file the tool cannot read as its own is set aside, never lost, and the
@@ -69,7 +114,7 @@ TEST(StockStatesTest, ComeBackAfterARestart)
 TEST(StockStatesTest, SetsAsideAFileItCannotRead)
 {
     const QByteArray corrupt[] = {"{\"version\":1,\"stocks\":{\"/a.csv\":{\"R1\":", "[1, 2]",
-                                  "{\"version\":2,\"stocks\":{}}",
+                                  "{\"version\":3,\"accounts\":{}}",
                                   QByteArray("\x00\xFF\xFE garbage", 11)};
     for (const QByteArray &bytes : corrupt) {
         SCOPED_TRACE(bytes.toStdString());
@@ -92,10 +137,10 @@ TEST(StockStatesTest, SetsAsideAFileItCannotRead)
     }
 }
 
-// Past its bound the file loses the states of the stock whose latest state
-// is oldest, that stock's oldest first; the states of each stock set since
-// stay.
-TEST(StockStatesTest, KeepsTheStatesOfTheStocksSetLatest)
+// Past its bound the file loses the states of the account whose latest
+// state is oldest, that account's oldest first; the states of each account
+// set since stay.
+TEST(StockStatesTest, KeepsTheStatesOfTheAccountsSetLatest)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("stock-states.json"));
@@ -130,12 +175,14 @@ TEST(StockStatesTest, ExportsAReportThatReadsBack)
     const TStock stock = TStockFile::Read(path);
     ASSERT_EQ(stock.Cars.size(), 3);
     TStockStates states(folder.filePath(QStringLiteral("states.json")));
-    states.Set(path, QStringLiteral("R1"), {TKind::Validated, {}, kMonday});
-    states.Set(path, QStringLiteral("R2"),
+    const QString account = QStringLiteral("annonces.nvk.test 730214658");
+    states.Set(account, QStringLiteral("R1"), {TKind::Validated, {}, kMonday});
+    states.Set(account, QStringLiteral("R2"),
                {TKind::Error, QStringLiteral("=refusée; \"photo\"\nlourde"), kMonday});
     const QString report = folder.filePath(QStringLiteral("rapport.csv"));
     QString error;
-    ASSERT_TRUE(TStockReport::Export(report, stock, states, &error)) << error.toStdString();
+    ASSERT_TRUE(TStockReport::Export(report, stock, states, account, &error))
+        << error.toStdString();
 
     QFile file(report);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

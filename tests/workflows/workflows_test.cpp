@@ -413,6 +413,16 @@ TEST_F(WorkflowsTest, APreparedCarIsValidatedWhenTheUserSendsItsFormAndSuivantMo
     Click(window.BtnNext);
     EXPECT_EQ(window.Model().StateText(1), "prêt à valider");
     EXPECT_TRUE(form->StatusStrip->Text().startsWith("VO-2 prêt à valider"));
+
+    // Next week's export, under another name in another folder: the cars
+    // are the account's, and keep their states.
+    QTemporaryDir nextWeek;
+    const QString exported = nextWeek.path() + "/stock-2026-12-20.csv";
+    ASSERT_TRUE(QFile::copy(stock, exported));
+    form->OpenStock(exported);
+    ASSERT_EQ(window.Model().rowCount(), 2);
+    EXPECT_TRUE(window.Model().StateText(0).startsWith("validé le "));
+    EXPECT_EQ(window.Model().StateText(1), "prêt à valider");
 }
 
 // A car of photos as a phone takes them (4032 x 3024, stored sideways with
