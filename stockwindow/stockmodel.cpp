@@ -63,21 +63,23 @@ QString TStockModel::Summary() const
     const QString name = QFileInfo(stock_.Path).fileName();
     if (stock_.Refused())
         return name + QStringLiteral(" n'est pas ouvert : ") + stock_.Refusal;
-    // The file's faulty cars are counted after every state.
-    constexpr int kFaulty = 100;
+    // The sold cars are counted after every state, the file's faulty cars
+    // last.
     std::map<int, int> counts;
     int photos = 0;
-    for (const TStockCar &car : stock_.Cars) {
-        const int kind =
-            car.Problems.isEmpty() ? int(states_.State(account_, car.Reference).Kind) : kFaulty;
+    for (int row = 0; row < rowCount(); ++row) {
+        const TStockCar &car = stock_.Cars[row];
+        const TStockState state = StateOf(row);
+        const int kind = !car.Problems.isEmpty() ? kFaultyKind
+                         : car.Sold && state.Kind == TStockState::TKind::ToPrepare
+                             ? kSoldKind
+                             : int(state.Kind);
         ++counts[kind];
         photos += int(car.Photos.size());
     }
     QStringList parts;
     for (const auto &[kind, count] : counts)
-        parts.append(QStringLiteral("%1 %2").arg(count).arg(
-            kind == kFaulty ? QStringLiteral("avec des erreurs dans le fichier")
-                            : TStockStates::Label(TStockState::TKind(kind))));
+        parts.append(QStringLiteral("%1 %2").arg(count).arg(CountedLabel(kind, count)));
     const int cars = int(stock_.Cars.size());
     return QStringLiteral("%1 : %2 véhicule%3 (%4), %5 photo%6")
         .arg(name)
@@ -85,6 +87,28 @@ QString TStockModel::Summary() const
         .arg(PluralS(cars), parts.join(QStringLiteral(", ")))
         .arg(photos)
         .arg(PluralS(photos));
+}
+
+QString TStockModel::CountedLabel(int kind, int count)
+{
+    using TKind = TStockState::TKind;
+    switch (kind) {
+    case int(TKind::ToPrepare):
+        return QStringLiteral("à préparer");
+    case int(TKind::ReadyToValidate):
+        return Plural(count, QStringLiteral("prêt à valider"), QStringLiteral("prêts à valider"));
+    case int(TKind::Validated):
+        return Plural(count, QStringLiteral("validé"), QStringLiteral("validés"));
+    case int(TKind::Error):
+        return QStringLiteral("en erreur");
+    case int(TKind::Deletion):
+        return Plural(count, QStringLiteral("annonce supprimée ou en suppression"),
+                      QStringLiteral("annonces supprimées ou en suppression"));
+    case kSoldKind:
+        return Plural(count, QStringLiteral("vendu"), QStringLiteral("vendus"));
+    default:
+        return QStringLiteral("avec des erreurs dans le fichier");
+    }
 }
 
 QString TStockModel::StateText(int row) const
@@ -95,6 +119,9 @@ QString TStockModel::StateText(int row) const
     if (!car.Problems.isEmpty())
         return QStringLiteral("erreur dans le fichier");
     const TStockState state = StateOf(row);
+    // A sold car the tool never posted is simply sold.
+    if (car.Sold && state.Kind == TStockState::TKind::ToPrepare)
+        return QStringLiteral("vendu");
     const QString label = TStockStates::Label(state.Kind);
     switch (state.Kind) {
     case TStockState::TKind::Validated:

@@ -60,6 +60,11 @@ public:
 
 private:
     TStockState StateOf(int row) const;
+    // A state's words after a count of its cars: « 2 validés »; the sold
+    // and the faulty cars have kinds of their own.
+    static constexpr int kSoldKind = 100;
+    static constexpr int kFaultyKind = 101;
+    static QString CountedLabel(int kind, int count);
 
     const TStockStates &states_;
     TStock stock_;

@@ -33,21 +33,27 @@ void TStockRun::Prepare(const QList<int> &rows, bool validate, const QString &ca
         return;
     const TStock &stock = model_.Stock();
     queue_.clear();
+    // A car the file says sold is never posted; its ad is for deleting.
     int faulty = 0;
+    int sold = 0;
     for (int row : rows) {
-        if (stock.Cars[row].Problems.isEmpty())
-            queue_.push_back(row);
-        else
+        if (!stock.Cars[row].Problems.isEmpty())
             ++faulty;
+        else if (stock.Cars[row].Sold)
+            ++sold;
+        else
+            queue_.push_back(row);
     }
     if (queue_.empty()) {
         emit notice(rows.isEmpty() ? QStringLiteral("Sélectionnez les véhicules à préparer")
                                    : QStringLiteral("Aucun véhicule à préparer : ceux choisis "
-                                                    "ont des erreurs dans le fichier"));
+                                                    "ont des erreurs dans le fichier ou sont "
+                                                    "vendus"));
         return;
     }
-    if (faulty > 0)
-        qCDebug(lcWorkflow) << "stock:" << faulty << "selected cars with errors left aside";
+    if (faulty + sold > 0)
+        qCDebug(lcWorkflow) << "stock:" << faulty << "selected cars with errors and" << sold
+                            << "sold cars left aside";
     runDone_ = runValidated_ = runFailed_ = 0;
     runTotal_ = int(queue_.size());
     runDetails_.clear();

@@ -124,6 +124,7 @@ TStock Stock()
         {"VO-1", false, false, ""}, {"VO-2", false, true, "147230215"},
         {"VO-3", true, true, "1"},  {"VO-4", false, false, ""},
         {"VO-5", false, true, ""},  {"VO-6", false, true, "144737339"},
+        {"VO-7", false, false, ""},
     };
     for (const auto &c : cars) {
         TStockCar car;
@@ -172,7 +173,7 @@ protected:
 };
 
 // A series goes car after car in the order given, the file's faulty cars
-// left aside, and stops at the first car left for the user to validate; the
+// and its sold cars left aside, and stops at the first car left for the user to validate; the
 // user's own validation on the page (and only the form's address answered
 // with success) marks it, « Suivant » goes on with the rest, and the
 // series' summary and its tooltip count all its cars, not only those after
@@ -180,8 +181,8 @@ protected:
 TEST_F(StockRunTest, ASeriesWaitsForTheUsersValidationThenGoesOn)
 {
     host.Outcomes[QStringLiteral("VO-4")] = Validated;
-    host.Outcomes[QStringLiteral("VO-6")] = Failed;
-    Prepare({3, 2, 0, 5});
+    host.Outcomes[QStringLiteral("VO-7")] = Failed;
+    Prepare({3, 2, 0, 5, 6});
     EXPECT_EQ(host.Calls,
               QStringList({"workflow Préparer BtnPrepare", "prepare VO-4 Véhicule 1 sur 3",
                            "prepare VO-1 Véhicule 2 sur 3"}));
@@ -208,25 +209,28 @@ TEST_F(StockRunTest, ASeriesWaitsForTheUsersValidationThenGoesOn)
     host.Calls.clear();
     Next();
     EXPECT_EQ(host.Calls,
-              QStringList({"workflow Suivant BtnNext", "prepare VO-6 Véhicule 3 sur 3"}));
-    EXPECT_EQ(states.last(), "VO-6 erreur page du formulaire non chargée");
+              QStringList({"workflow Suivant BtnNext", "prepare VO-7 Véhicule 3 sur 3"}));
+    EXPECT_EQ(states.last(), "VO-7 erreur page du formulaire non chargée");
     EXPECT_EQ(host.Outcomes_.last(), "Préparation terminée : 3 annonces : 2 validées, 1 en erreur");
     EXPECT_EQ(host.LastDetails,
               QStringList({"VO-4 : formulaire rempli", "VO-1 : formulaire rempli",
-                           "VO-1 : annonce validée sur la page", "VO-6 : formulaire rempli",
-                           "VO-6 : erreur : page du formulaire non chargée"}));
+                           "VO-1 : annonce validée sur la page", "VO-7 : formulaire rempli",
+                           "VO-7 : erreur : page du formulaire non chargée"}));
     Next();
     EXPECT_EQ(notices.last(), "Plus aucun véhicule à préparer dans cette série");
 
-    // Only faulty cars, or none: nothing runs.
+    // Only faulty or sold cars, or none: nothing runs; a sold car says so.
     host.Calls.clear();
-    Prepare({2});
+    Prepare({2, 1});
     Prepare({});
     EXPECT_TRUE(host.Calls.isEmpty());
     EXPECT_EQ(notices.mid(notices.size() - 2),
               QStringList({"Aucun véhicule à préparer : ceux choisis ont des erreurs dans le "
-                           "fichier",
+                           "fichier ou sont vendus",
                            "Sélectionnez les véhicules à préparer"}));
+    EXPECT_EQ(model.StateText(4), "vendu");
+    EXPECT_EQ(model.Summary(), "stock.csv : 7 véhicules (3 à préparer, 3 vendus, 1 avec des "
+                               "erreurs dans le fichier), 0 photo");
 }
 
 // An Escape or a close during a car's preparation is the abort the waits
@@ -239,7 +243,7 @@ TEST_F(StockRunTest, AnAbortMidSeriesDropsTheRest)
         EXPECT_EQ(model.StateText(3), "en préparation");
         throw EAbort("Operation aborted");
     };
-    Prepare({0, 3, 4}, true);
+    Prepare({0, 3, 6}, true);
     EXPECT_EQ(host.Calls,
               QStringList({"workflow Préparer BtnPrepare", "prepare VO-1 Véhicule 1 sur 3 validate",
                            "prepare VO-4 Véhicule 2 sur 3 validate", "aborted"}));
