@@ -15,4 +15,7 @@ struct TStockState {
     QString Text;
     // When the car came to this state; none for ToPrepare.
     QDateTime Time;
+    // The number the site gave the car's ad, as the user entered it in the
+    // table (the stock file's own, where it has one, wins).
+    QString AdNumber = {};
 };

@@ -94,7 +94,7 @@ QString TStockStates::Load(const QString &account)
         const QJsonObject cars = group.value().toObject();
         for (auto car = cars.begin(); car != cars.end(); ++car) {
             const TStockState state = Read(car.value().toObject());
-            if (state.Kind != TKind::ToPrepare)
+            if (state.Kind != TKind::ToPrepare || !state.AdNumber.isEmpty())
                 states_[group.key()][car.key()] = state;
         }
     }
@@ -104,13 +104,17 @@ QString TStockStates::Load(const QString &account)
 TStockState TStockStates::Read(const QJsonObject &entry)
 {
     const QString kind = entry.value(QLatin1String("kind")).toString();
+    TStockState state;
+    state.AdNumber = entry.value(QLatin1String("ad")).toString();
     for (const TKindName &name : kKinds) {
-        if (kind == QLatin1String(name.Name))
-            return {name.Kind, entry.value(QLatin1String("text")).toString(),
-                    QDateTime::fromString(entry.value(QLatin1String("time")).toString(),
-                                          Qt::ISODateWithMs)};
+        if (kind == QLatin1String(name.Name)) {
+            state.Kind = name.Kind;
+            state.Text = entry.value(QLatin1String("text")).toString();
+            state.Time = QDateTime::fromString(entry.value(QLatin1String("time")).toString(),
+                                               Qt::ISODateWithMs);
+        }
     }
-    return {};
+    return state;
 }
 
 void TStockStates::Migrate(const QJsonObject &stocks, const QString &account)
@@ -145,15 +149,32 @@ bool TStockStates::Set(const QString &account, const QString &reference, TStockS
                        QString *error)
 {
     const QString &key = account;
-    if (state.Kind == TKind::ToPrepare) {
+    if (state.AdNumber.isEmpty())
+        state.AdNumber = State(account, reference).AdNumber;
+    if (state.Kind == TKind::ToPrepare && state.AdNumber.isEmpty()) {
         states_[key].remove(reference);
         if (states_[key].isEmpty())
             states_.remove(key);
     } else {
-        if (!state.Time.isValid())
+        if (!state.Time.isValid() && state.Kind != TKind::ToPrepare)
             state.Time = QDateTime::currentDateTimeUtc();
         states_[key][reference] = state;
     }
+    return Save(error);
+}
+
+bool TStockStates::SetAdNumber(const QString &account, const QString &reference,
+                               const QString &number, QString *error)
+{
+    TStockState state = State(account, reference);
+    state.AdNumber = number;
+    if (state.Kind == TKind::ToPrepare && number.isEmpty()) {
+        states_[account].remove(reference);
+        if (states_[account].isEmpty())
+            states_.remove(account);
+        return Save(error);
+    }
+    states_[account][reference] = state;
     return Save(error);
 }
 
@@ -166,10 +187,13 @@ bool TStockStates::Save(QString *error)
         for (auto car = group->cbegin(); car != group->cend(); ++car) {
             const auto name = std::find_if(std::begin(kKinds), std::end(kKinds),
                                            [&](const TKindName &n) { return n.Kind == car->Kind; });
-            cars.insert(car.key(), QJsonObject{{QStringLiteral("kind"), QLatin1String(name->Name)},
-                                               {QStringLiteral("text"), car->Text},
-                                               {QStringLiteral("time"),
-                                                car->Time.toUTC().toString(Qt::ISODateWithMs)}});
+            QJsonObject entry{
+                {QStringLiteral("kind"), QLatin1String(name->Name)},
+                {QStringLiteral("text"), car->Text},
+                {QStringLiteral("time"), car->Time.toUTC().toString(Qt::ISODateWithMs)}};
+            if (!car->AdNumber.isEmpty())
+                entry.insert(QStringLiteral("ad"), car->AdNumber);
+            cars.insert(car.key(), entry);
         }
         accounts.insert(group.key(), cars);
     }

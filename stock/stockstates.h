@@ -42,9 +42,13 @@ public:
     // what was wrong with the file, in French, when it was set aside.
     QString Load(const QString &account = {});
     TStockState State(const QString &account, const QString &reference) const;
-    // Sets the state, with the current time when it has none, and saves.
+    // Sets the state, with the current time when it has none, and saves; an
+    // ad number kept stays when the state brings none.
     bool Set(const QString &account, const QString &reference, TStockState state,
              QString *error = nullptr);
+    // Keeps the number of the car's ad (empty: none), whatever its state.
+    bool SetAdNumber(const QString &account, const QString &reference, const QString &number,
+                     QString *error = nullptr);
     bool Save(QString *error = nullptr);
 
 private:

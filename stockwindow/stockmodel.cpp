@@ -2,6 +2,7 @@
 
 #include "photos/photocopier.h"
 #include "stock/stockstates.h"
+#include "stock/stockvalues.h"
 #include "workflows/plural.h"
 
 #include <QBrush>
@@ -28,7 +29,7 @@ QString Grouped(const QString &digits, const QString &unit)
 
 } // namespace
 
-TStockModel::TStockModel(const TStockStates &states, QObject *parent)
+TStockModel::TStockModel(TStockStates &states, QObject *parent)
     : QAbstractTableModel(parent), states_(states)
 {}
 
@@ -240,9 +241,13 @@ QVariant TStockModel::data(const QModelIndex &index, int role) const
             return int(car.Photos.size());
         case State:
             return StateText(row);
+        case AdNumber:
+            return AdNumberOf(row);
         default:
             return {};
         }
+    case Qt::EditRole:
+        return index.column() == AdNumber ? AdNumberOf(row) : QVariant();
     case kSortRole:
         switch (index.column()) {
         case Price:
@@ -269,6 +274,11 @@ QVariant TStockModel::data(const QModelIndex &index, int role) const
             return StateText(row);
         if (index.column() == PhotoCount)
             return PhotosToolTip(row);
+        if (index.column() == AdNumber)
+            return !car.AdNumber.isEmpty()
+                       ? QStringLiteral("Le numéro que donne le fichier de stock")
+                       : QStringLiteral("Le numéro que le site a donné à l'annonce : "
+                                        "double-cliquez pour le saisir ou le corriger");
         return {};
     case Qt::ForegroundRole:
         if (faulty)
@@ -302,7 +312,46 @@ QVariant TStockModel::headerData(int section, Qt::Orientation orientation, int r
         return QStringLiteral("Photos");
     case State:
         return QStringLiteral("État");
+    case AdNumber:
+        return QStringLiteral("N° d'annonce");
     default:
         return {};
     }
+}
+
+QString TStockModel::AdNumberOf(int row) const
+{
+    const TStockCar &car = stock_.Cars[row];
+    return car.AdNumber.isEmpty() ? StateOf(row).AdNumber : car.AdNumber;
+}
+
+Qt::ItemFlags TStockModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    // The file's own number is the file's to change.
+    if (index.isValid() && index.column() == AdNumber &&
+        stock_.Cars[index.row()].AdNumber.isEmpty() && !account_.isEmpty())
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TStockModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const TStockCar &car = stock_.Cars[index.row()];
+    QString number = value.toString().trimmed();
+    number.remove(QLatin1Char(' '));
+    QString problem;
+    if (!number.isEmpty())
+        number = TStockValues::AdNumber(number, &problem);
+    if (!problem.isEmpty()) {
+        emit adNumberRefused(car.Reference + QStringLiteral(" : ") + problem);
+        return false;
+    }
+    QString error;
+    if (!states_.SetAdNumber(account_, car.Reference, number, &error))
+        emit adNumberRefused(error);
+    emit dataChanged(index, index);
+    return true;
 }

@@ -18,10 +18,22 @@ class TStockModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum TColumn { Photo, Reference, Title, Price, Year, Mileage, PhotoCount, State, ColumnCount };
+public:
+    enum TColumn {
+        Photo,
+        Reference,
+        Title,
+        Price,
+        Year,
+        Mileage,
+        PhotoCount,
+        State,
+        AdNumber,
+        ColumnCount
+    };
     static constexpr int kSortRole = Qt::UserRole;
 
-    TStockModel(const TStockStates &states, QObject *parent = nullptr);
+    TStockModel(TStockStates &states, QObject *parent = nullptr);
 
     void Reset(const TStock &stock);
     // The account whose states the table shows.
@@ -52,11 +64,22 @@ public:
     void AddProblem(int row, const QString &problem);
     // The photo count's tooltip.
     QString PhotosToolTip(int row) const;
+    // The number of the car's ad: the stock file's, or else the one the
+    // user entered in the table (« N° d'annonce », kept with the car's
+    // state); empty when none is known.
+    QString AdNumberOf(int row) const;
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // A number entered in the table was refused, and why, in French.
+    void adNumberRefused(const QString &problem);
 
 private:
     TStockState StateOf(int row) const;
@@ -66,7 +89,7 @@ private:
     static constexpr int kFaultyKind = 101;
     static QString CountedLabel(int kind, int count);
 
-    const TStockStates &states_;
+    TStockStates &states_;
     TStock stock_;
     QHash<int, QPixmap> thumbnails_;
     int busyRow_ = -1;

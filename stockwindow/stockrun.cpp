@@ -210,7 +210,7 @@ QList<int> TStockRun::SoldRows() const
     QList<int> rows;
     for (int row = 0; row < stock.Cars.size(); ++row) {
         const TStockCar &car = stock.Cars[row];
-        if (car.Sold && !car.AdNumber.isEmpty() && car.Problems.isEmpty())
+        if (car.Sold && !model_.AdNumberOf(row).isEmpty() && car.Problems.isEmpty())
             rows.append(row);
     }
     return rows;
@@ -227,10 +227,9 @@ void TStockRun::DeleteSold(const QList<int> &rows, const QString &caption,
 
 void TStockRun::DeleteAds(const QList<int> &rows)
 {
-    const TStock stock = model_.Stock();
     QStringList numbers;
     for (int row : rows)
-        numbers.append(stock.Cars[row].AdNumber);
+        numbers.append(model_.AdNumberOf(row));
     host_.DeleteAds(
         numbers,
         QStringLiteral("%1 annonce%2 de vendus : ").arg(rows.size()).arg(PluralS(rows.size())),

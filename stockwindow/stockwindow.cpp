@@ -91,6 +91,7 @@ TStockWindow::TStockWindow(TStockHost &host, QWidget *parent)
     connect(run_, &TStockRun::stateChanged, this, &TStockWindow::SetState);
     connect(run_, &TStockRun::notice, this, &TStockWindow::notice);
     connect(thumbnails_, &TThumbnailLoader::loaded, model_, &TStockModel::SetThumbnail);
+    connect(model_, &TStockModel::adNumberRefused, this, &TStockWindow::notice);
 
     const auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
@@ -131,6 +132,8 @@ TStockWindow::TStockWindow(TStockHost &host, QWidget *parent)
     table_->setModel(proxy_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Only the ad's number is edited there, on a double click or F2.
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     table_->setSortingEnabled(true);
     table_->sortByColumn(-1, Qt::AscendingOrder);
     table_->setIconSize(TThumbnailLoader::kSize);
@@ -337,7 +340,7 @@ void TStockWindow::DeleteSold()
     }
     QStringList numbers;
     for (int row : rows)
-        numbers.append(model_->Stock().Cars[row].AdNumber);
+        numbers.append(model_->AdNumberOf(row));
     const QString question = QStringLiteral("Supprimer %1 annonce%2 de véhicule%2 vendu%2 ?\n\n%3")
                                  .arg(rows.size())
                                  .arg(PluralS(rows.size()))

@@ -272,6 +272,49 @@ TEST_F(StockRunTest, TheSoldCarsAdsAreDeletedOneWorkflow)
     EXPECT_FALSE(run.Running());
 }
 
+// The number the site gave an ad, entered in the table where the file has
+// none: digits alone (blanks between groups taken out), kept with the car's
+// state across a restart and a new state, and used to delete a sold car's
+// ad; the file's own number is not edited there.
+TEST(StockModelTest, AnAdNumberEnteredInTheTableIsCheckedKeptAndUsed)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stock-states.json"));
+    const QString account = QStringLiteral("annonces.nvk.test 730214658");
+    TStockStates states(path);
+    TStockModel model(states);
+    model.Reset(Stock());
+    model.SetAccount(account);
+    QStringList refused;
+    QObject::connect(&model, &TStockModel::adNumberRefused,
+                     [&](const QString &problem) { refused.append(problem); });
+    const QModelIndex sold = model.index(4, TStockModel::AdNumber);
+    EXPECT_TRUE(model.flags(sold) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(1, TStockModel::AdNumber)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.setData(sold, QStringLiteral("16O000001"), Qt::EditRole));
+    EXPECT_EQ(refused, QStringList({"VO-5 : « 16O000001 » n'est pas un numéro d'annonce, des "
+                                    "chiffres seuls sont attendus"}));
+    EXPECT_TRUE(model.setData(sold, QStringLiteral(" 160 000 001 "), Qt::EditRole));
+    EXPECT_EQ(model.data(sold, Qt::DisplayRole).toString(), QStringLiteral("160000001"));
+    EXPECT_EQ(model.data(model.index(1, TStockModel::AdNumber), Qt::DisplayRole).toString(),
+              QStringLiteral("147230215"));
+
+    TStockStates again(path);
+    EXPECT_EQ(again.Load(account), QString());
+    TStockModel reopened(again);
+    reopened.Reset(Stock());
+    reopened.SetAccount(account);
+    EXPECT_EQ(reopened.AdNumberOf(4), QStringLiteral("160000001"));
+    again.Set(account, QStringLiteral("VO-5"), {TStockState::TKind::Validated, {}, {}});
+    EXPECT_EQ(reopened.AdNumberOf(4), QStringLiteral("160000001"));
+    TFakeHost host;
+    QTemporaryDir cacheFolder;
+    TPhotoCache cache{cacheFolder.path()};
+    TPhotoCopier copier{nullptr, &cache};
+    TStockRun run(host, reopened, copier);
+    EXPECT_EQ(run.SoldRows(), QList<int>({1, 4, 5}));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
