@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -29,10 +30,12 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -88,6 +91,12 @@ TStockWindow::TStockWindow(TStockHost &host, QWidget *parent)
     model_->SetCopies(copier_);
     connect(copier_, &TPhotoCopier::copied, this, &TStockWindow::OnCopied);
     run_ = new TStockRun(host_, *model_, *copier_, this);
+    watcher_ = new QFileSystemWatcher(this);
+    reloadTimer_ = new QTimer(this);
+    reloadTimer_->setSingleShot(true);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &TStockWindow::OnFileChanged);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &TStockWindow::OnFileChanged);
+    connect(reloadTimer_, &QTimer::timeout, this, &TStockWindow::Reload);
     connect(run_, &TStockRun::stateChanged, this, &TStockWindow::SetState);
     connect(run_, &TStockRun::notice, this, &TStockWindow::notice);
     connect(thumbnails_, &TThumbnailLoader::loaded, model_, &TStockModel::SetThumbnail);
@@ -234,7 +243,59 @@ bool TStockWindow::Open(const QString &path)
             thumbnails_->Load(row, stock.Cars[row].Photos.front(), stock.Folder);
     }
     RequestCopies();
+    WatchFile(stock.Path);
     return true;
+}
+
+void TStockWindow::WatchFile(const QString &path)
+{
+    if (!watcher_->files().isEmpty())
+        watcher_->removePaths(watcher_->files());
+    if (!watcher_->directories().isEmpty())
+        watcher_->removePaths(watcher_->directories());
+    const QFileInfo info(path);
+    readSize_ = info.size();
+    readTime_ = info.lastModified();
+    // A spreadsheet saves by writing another file and renaming it over the
+    // stock's: the folder says so when the file's own watch has gone.
+    watcher_->addPath(path);
+    watcher_->addPath(info.path());
+}
+
+void TStockWindow::OnFileChanged()
+{
+    const QFileInfo info(model_->Stock().Path);
+    if (!info.exists() || (info.size() == readSize_ && info.lastModified() == readTime_))
+        return;
+    // A save comes in several writes: the file is read once they stop.
+    reloadTimer_->start(300);
+}
+
+void TStockWindow::Reload()
+{
+    // A run works through the rows as they are: the file is read after it.
+    if (run_->Running()) {
+        reloadTimer_->start(1000);
+        return;
+    }
+    QStringList selected;
+    for (const QModelIndex &index : table_->selectionModel()->selectedRows(TStockModel::Reference))
+        selected.append(index.data().toString());
+    const int scroll = table_->verticalScrollBar()->value();
+    qCDebug(lcWorkflow).noquote() << "stock file changed on disk:" << model_->Stock().Path;
+    if (!Open(model_->Stock().Path))
+        return;
+    QItemSelection selection;
+    for (int row = 0; row < proxy_->rowCount(); ++row) {
+        const QModelIndex index = proxy_->index(row, TStockModel::Reference);
+        if (selected.contains(index.data().toString()))
+            selection.select(index, index);
+    }
+    table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+    table_->verticalScrollBar()->setValue(scroll);
+    emit notice(QStringLiteral("Fichier de stock relu : ") +
+                QFileInfo(model_->Stock().Path).fileName());
 }
 
 QString TStockWindow::CurrentAccount()

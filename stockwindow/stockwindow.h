@@ -2,6 +2,7 @@
 
 #include "stock/stockstates.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QWidget>
 
@@ -75,6 +76,11 @@ private:
     void ExportReport();
     void EditProfile();
     void OnProblemActivated(QListWidgetItem *item);
+    // The stock file changed on disk (saved again by the spreadsheet):
+    // read again once it has settled, the selection and scroll kept.
+    void WatchFile(const QString &path);
+    void OnFileChanged();
+    void Reload();
     void UpdateSummary();
     QList<int> SelectedRows() const;
     void LogRows() const;
@@ -92,6 +98,11 @@ private:
     TPhotoCopier *copier_ = nullptr;
     QTableView *table_ = nullptr;
     QListWidget *problems_ = nullptr;
+    class QFileSystemWatcher *watcher_ = nullptr;
+    class QTimer *reloadTimer_ = nullptr;
+    // The stock file's size and time when it was read.
+    qint64 readSize_ = -1;
+    QDateTime readTime_;
     QLabel *summary_ = nullptr;
     QLineEdit *filter_ = nullptr;
     TStockRun *run_ = nullptr;

@@ -3,10 +3,12 @@
 #include "stockwindow/stockwindow.h"
 #include "tests/support/testutil.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSaveFile>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -76,4 +78,43 @@ TEST(StockWindowTest, ErrorsSelectTheirRowsAndTheTableSortsAndFiltersWhatItShows
     EXPECT_EQ(References(table), QStringList({"B"}));
     filter->clear();
     EXPECT_EQ(References(table).size(), 4);
+}
+
+// The stock file saved again by the spreadsheet while the window is open
+// (written aside and renamed over it, as spreadsheets save): the table
+// follows within 2 s, the selected car still selected; the window's own
+// report written beside reads nothing again.
+TEST(StockWindowTest, FollowsTheFileSavedAgainKeepingTheSelection)
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/stock.csv";
+    const auto save = [&](const QByteArray &bytes) {
+        QSaveFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        ASSERT_TRUE(file.commit());
+    };
+    save("ref;titre;description;prix\nA;Clio;Belle;9 990\nC;308;Propre;15 500\n");
+    TForm1 form;
+    form.show();
+    form.OpenStock(path);
+    TStockWindow &window = *form.StockWindow();
+    auto *table = window.findChild<QTableView *>("TblStock");
+    ASSERT_TRUE(table);
+    table->selectRow(1);
+    const auto price = [&](int row) {
+        return window.Model().index(row, TStockModel::Price).data().toString();
+    };
+    EXPECT_EQ(price(1), QString("15\u202F500\u00A0€"));
+
+    save("ref;titre;description;prix\nB;Zoé;Électrique;11 000\nA;Clio;Belle;9 990\n"
+         "C;308;Propre;14 500\n");
+    QElapsedTimer time;
+    time.start();
+    ASSERT_TRUE(testutil::WaitUntil([&] { return window.Model().rowCount() == 3; }, 2000));
+    EXPECT_LT(time.elapsed(), 2000);
+    EXPECT_EQ(price(2), QString("14\u202F500\u00A0€"));
+    const QModelIndexList selected = table->selectionModel()->selectedRows(TStockModel::Reference);
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().data().toString(), "C");
 }
