@@ -21,10 +21,14 @@ QString TPhotoCache::DefaultFolder()
     return userfiles::CacheFolder() + QStringLiteral("/photos");
 }
 
-QString TPhotoCache::PathFor(const QByteArray &Original, int LongSide) const
+QString TPhotoCache::Hash(const QByteArray &Bytes)
 {
-    const QByteArray digest = QCryptographicHash::hash(Original, QCryptographicHash::Sha256);
-    return folder_ + QLatin1Char('/') + QString::fromLatin1(digest.toHex()) +
+    return QString::fromLatin1(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString TPhotoCache::PathFor(const QString &OriginalHash, int LongSide) const
+{
+    return folder_ + QLatin1Char('/') + OriginalHash +
            QStringLiteral("-%1-q%2.jpg")
                .arg(LongSide > 0 ? QString::number(LongSide) : QStringLiteral("originale"))
                .arg(TUploadCopy::kQuality);

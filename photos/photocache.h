@@ -19,9 +19,11 @@ public:
     const QString &Folder() const { return folder_; }
     qint64 Limit() const { return limit_; }
 
-    // Where the copy of a photo of this content, made for this long side,
-    // lies.
-    QString PathFor(const QByteArray &Original, int LongSide) const;
+    // The content hash a copy is named by: SHA-256, in hex.
+    static QString Hash(const QByteArray &Bytes);
+    // Where the copy of a photo of this content (its Hash), made for this
+    // long side, lies.
+    QString PathFor(const QString &OriginalHash, int LongSide) const;
     // Whether that copy is there; it is then the most recently used.
     bool Has(const QString &Path) const;
     // Writes a copy whole or not at all, then drops the least recently

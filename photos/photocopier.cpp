@@ -3,6 +3,7 @@
 #include "photos/photoreader.h"
 #include "userfiles/confinedfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMetaObject>
@@ -111,17 +112,23 @@ TUploadCopy TPhotoCopier::Make(const QString &Source, const QString &Folder, int
         copy.Problem = name + QStringLiteral(" n'est pas une photo JPEG, PNG ou HEIC");
         return copy;
     }
-    const QString path = Cache.PathFor(original.Data, LongSide);
+    copy.OriginalHash = TPhotoCache::Hash(original.Data);
+    const QString path = Cache.PathFor(copy.OriginalHash, LongSide);
     if (Cache.Has(path)) {
         // The copy's own header says its size; the original's, read
         // without decoding it, is the tooltip's.
         const QSize size = QImageReader(path).size();
         if (size.isValid()) {
             copy.OriginalSize = TPhotoReader::Probe(original.Data).Original;
-            copy.Path = path;
-            copy.Size = size;
-            copy.Bytes = QFileInfo(path).size();
-            return copy;
+            QFile sent(path);
+            if (sent.open(QIODevice::ReadOnly)) {
+                copy.Path = path;
+                copy.Size = size;
+                const QByteArray bytes = sent.readAll();
+                copy.Bytes = bytes.size();
+                copy.SentHash = TPhotoCache::Hash(bytes);
+                return copy;
+            }
         }
     }
     const TPhotoReader::TPixels pixels = TPhotoReader::Read(original.Data, LongSide);
@@ -143,5 +150,6 @@ TUploadCopy TPhotoCopier::Make(const QString &Source, const QString &Folder, int
     copy.Path = path;
     copy.Size = pixels.Image.size();
     copy.Bytes = jpeg.size();
+    copy.SentHash = TPhotoCache::Hash(jpeg);
     return copy;
 }

@@ -19,6 +19,9 @@ struct TUploadCopy {
 
     // The original's canonical path and what was read of it.
     QString Source;
+    // The content hashes (SHA-256, hex) of the original and of the copy.
+    QString OriginalHash;
+    QString SentHash;
     QSize OriginalSize;
     qint64 OriginalBytes = 0;
     QString Format;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 
 // Where a car of the stock stands with the site. Kinds to come (a deletion
@@ -18,4 +19,7 @@ struct TStockState {
     // The number the site gave the car's ad, as the user entered it in the
     // table (the stock file's own, where it has one, wins).
     QString AdNumber = {};
+    // What the tool sent when the ad was validated (postedcar.h); kept
+    // until the car is validated again.
+    QJsonObject Posted = {};
 };

@@ -106,6 +106,7 @@ TStockState TStockStates::Read(const QJsonObject &entry)
     const QString kind = entry.value(QLatin1String("kind")).toString();
     TStockState state;
     state.AdNumber = entry.value(QLatin1String("ad")).toString();
+    state.Posted = entry.value(QLatin1String("posted")).toObject();
     for (const TKindName &name : kKinds) {
         if (kind == QLatin1String(name.Name)) {
             state.Kind = name.Kind;
@@ -149,8 +150,11 @@ bool TStockStates::Set(const QString &account, const QString &reference, TStockS
                        QString *error)
 {
     const QString &key = account;
+    const TStockState kept = State(account, reference);
     if (state.AdNumber.isEmpty())
-        state.AdNumber = State(account, reference).AdNumber;
+        state.AdNumber = kept.AdNumber;
+    if (state.Posted.isEmpty() && state.Kind != TKind::ToPrepare)
+        state.Posted = kept.Posted;
     if (state.Kind == TKind::ToPrepare && state.AdNumber.isEmpty()) {
         states_[key].remove(reference);
         if (states_[key].isEmpty())
@@ -193,6 +197,8 @@ bool TStockStates::Save(QString *error)
                 {QStringLiteral("time"), car->Time.toUTC().toString(Qt::ISODateWithMs)}};
             if (!car->AdNumber.isEmpty())
                 entry.insert(QStringLiteral("ad"), car->AdNumber);
+            if (!car->Posted.isEmpty())
+                entry.insert(QStringLiteral("posted"), car->Posted);
             cars.insert(car.key(), entry);
         }
         accounts.insert(group.key(), cars);

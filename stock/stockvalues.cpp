@@ -3,6 +3,7 @@
 #include "stock/namekey.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace {
@@ -105,6 +106,17 @@ QString TStockValues::ZipCode(const QString &cell, QString *problem)
         return {};
     }
     return cell.rightJustified(5, QLatin1Char('0'));
+}
+
+QString TStockValues::Grouped(const QString &digits, const QString &unit)
+{
+    if (digits.isEmpty())
+        return {};
+    bool ok = false;
+    const qlonglong value = digits.toLongLong(&ok);
+    if (!ok)
+        return digits;
+    return QLocale(QLocale::French).toString(value) + QChar(0x00A0) + unit;
 }
 
 QString TStockValues::AdNumber(const QString &cell, QString *problem)

@@ -25,4 +25,7 @@ public:
 
     // « text », as messages quote a value.
     static QString Quoted(const QString &text);
+    // "12 990 €", "85 000 km": a number's digits grouped in thousands as
+    // French writes them, then its unit.
+    static QString Grouped(const QString &digits, const QString &unit);
 };

@@ -1,6 +1,7 @@
 #include "stockwindow/stockmodel.h"
 
 #include "photos/photocopier.h"
+#include "stock/postedcar.h"
 #include "stock/stockstates.h"
 #include "stock/stockvalues.h"
 #include "workflows/plural.h"
@@ -12,22 +13,6 @@
 #include <QLocale>
 
 #include <map>
-
-namespace {
-
-// "12 990 €", "85 000 km": French grouping of thousands.
-QString Grouped(const QString &digits, const QString &unit)
-{
-    if (digits.isEmpty())
-        return {};
-    bool ok = false;
-    const qlonglong value = digits.toLongLong(&ok);
-    if (!ok)
-        return digits;
-    return QLocale(QLocale::French).toString(value) + QChar(0x00A0) + unit;
-}
-
-} // namespace
 
 TStockModel::TStockModel(TStockStates &states, QObject *parent)
     : QAbstractTableModel(parent), states_(states)
@@ -125,10 +110,17 @@ QString TStockModel::StateText(int row) const
         return QStringLiteral("vendu");
     const QString label = TStockStates::Label(state.Kind);
     switch (state.Kind) {
-    case TStockState::TKind::Validated:
-        return label + QStringLiteral(" le ") +
-               QLocale(QLocale::French)
-                   .toString(state.Time.toLocalTime(), QStringLiteral("dd/MM/yyyy 'à' HH:mm"));
+    case TStockState::TKind::Validated: {
+        const QString validated =
+            label + QStringLiteral(" le ") +
+            QLocale(QLocale::French)
+                .toString(state.Time.toLocalTime(), QStringLiteral("dd/MM/yyyy 'à' HH:mm"));
+        const QStringList changes = ChangesSincePosted(row);
+        return changes.isEmpty()
+                   ? validated
+                   : validated + QStringLiteral(" ; modifié depuis la publication : ") +
+                         changes.join(QStringLiteral(", "));
+    }
     case TStockState::TKind::Error:
     case TStockState::TKind::Deletion:
         return label + QStringLiteral(" : ") + state.Text;
@@ -170,7 +162,8 @@ void TStockModel::SetAccount(const QString &account)
 
 void TStockModel::CopyMade(int row)
 {
-    emit dataChanged(index(row, PhotoCount), index(row, PhotoCount));
+    // The state may now say which photos changed since the ad was posted.
+    emit dataChanged(index(row, PhotoCount), index(row, State));
 }
 
 void TStockModel::AddProblem(int row, const QString &problem)
@@ -232,11 +225,11 @@ QVariant TStockModel::data(const QModelIndex &index, int role) const
         case Title:
             return car.Title;
         case Price:
-            return Grouped(car.Price, QStringLiteral("€"));
+            return TStockValues::Grouped(car.Price, QStringLiteral("€"));
         case Year:
             return car.Year;
         case Mileage:
-            return Grouped(car.Mileage, QStringLiteral("km"));
+            return TStockValues::Grouped(car.Mileage, QStringLiteral("km"));
         case PhotoCount:
             return int(car.Photos.size());
         case State:
@@ -317,6 +310,23 @@ QVariant TStockModel::headerData(int section, Qt::Orientation orientation, int r
     default:
         return {};
     }
+}
+
+QStringList TStockModel::ChangesSincePosted(int row) const
+{
+    const TStockCar &car = stock_.Cars[row];
+    // The photos are compared once each has been read for its copy.
+    QStringList hashes;
+    bool read = copies_ != nullptr;
+    for (const QString &photo : car.Photos) {
+        const TUploadCopy *copy = copies_ ? copies_->Find(photo) : nullptr;
+        if (!copy || copy->OriginalHash.isEmpty()) {
+            read = false;
+            break;
+        }
+        hashes.append(copy->OriginalHash);
+    }
+    return postedcar::Changes(StateOf(row).Posted, car, read ? &hashes : nullptr);
 }
 
 QString TStockModel::AdNumberOf(int row) const

@@ -57,7 +57,8 @@ public:
     // Where the photos' upload copies come from: the photo count's tooltip
     // says what will be sent of each against the original.
     void SetCopies(const TPhotoCopier *copies) { copies_ = copies; }
-    // A copy of the car's photos was made.
+    // A copy of the car's photos was made: its count's tooltip and its
+    // state may say more.
     void CopyMade(int row);
     // What is wrong with the car that the file did not say (a photo that
     // cannot be read): the car is then never posted as it is.
@@ -68,6 +69,8 @@ public:
     // user entered in the table (« N° d'annonce », kept with the car's
     // state); empty when none is known.
     QString AdNumberOf(int row) const;
+    // What the file says otherwise than the ad validated (postedcar.h).
+    QStringList ChangesSincePosted(int row) const;
 
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;

@@ -4,6 +4,7 @@
 #include "journal/journal.h"
 #include "photos/photocopier.h"
 #include "stock/advertiserprofile.h"
+#include "stock/postedcar.h"
 #include "stock/stockfile.h"
 #include "stock/stockreport.h"
 #include "stockwindow/profiledialog.h"
@@ -425,8 +426,20 @@ void TStockWindow::SetState(int row, TStockState::TKind kind, const QString &tex
     const TStock &stock = model_->Stock();
     const QString &reference = stock.Cars[row].Reference;
     QString error;
-    if (!states_.Set(model_->Account(), reference, {kind, text, QDateTime::currentDateTimeUtc()},
-                     &error))
+    TStockState state{kind, text, QDateTime::currentDateTimeUtc()};
+    // What was posted is kept with the validated car, to tell later what
+    // the file has changed since.
+    if (kind == TStockState::TKind::Validated) {
+        QStringList originals;
+        QStringList sent;
+        for (const QString &photo : stock.Cars[row].Photos) {
+            const TUploadCopy *copy = copier_->Find(photo);
+            originals.append(copy ? copy->OriginalHash : QString());
+            sent.append(copy ? copy->SentHash : QString());
+        }
+        state.Posted = postedcar::Snapshot(stock.Cars[row], originals, sent);
+    }
+    if (!states_.Set(model_->Account(), reference, state, &error))
         qWarning("nvk: the cars' states cannot be saved: %s", qPrintable(error));
     model_->StateChanged(row);
     Journal().StockState(stock.Path, reference, TStockStates::Label(kind), text);

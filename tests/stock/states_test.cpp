@@ -1,5 +1,7 @@
 #include "stock/advertiserprofile.h"
 #include "stock/csvtable.h"
+#include "stock/postedcar.h"
+#include "stock/stockcar.h"
 #include "stock/stockfile.h"
 #include "stock/stockreport.h"
 #include "stock/stockstates.h"
@@ -210,4 +212,53 @@ TEST(StockStatesTest, ExportsAReportThatReadsBack)
                    "pas un nombre")
                    .arg(monday))
                   .toStdString());
+}
+
+// What a car's row says otherwise than the ad validated, in the user's
+// words: a value shown with its old and new forms, a long text by its name,
+// photos counted once they have been read; what was posted stays with the
+// car's state across a restart and the states that follow.
+TEST(StockStatesTest, SayWhatChangedSinceTheAdWasPosted)
+{
+    TStockCar car;
+    car.Reference = QStringLiteral("VO-1");
+    car.Title = QStringLiteral("Clio");
+    car.Description = QStringLiteral("Belle");
+    car.Price = QStringLiteral("12990");
+    car.Mileage = QStringLiteral("45200");
+    const QStringList photos{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    const QJsonObject posted = postedcar::Snapshot(car, photos, photos);
+    EXPECT_EQ(postedcar::Changes(posted, car, &photos), QStringList());
+    EXPECT_EQ(postedcar::Changes({}, car, &photos), QStringList());
+
+    TStockCar now = car;
+    now.Price = QStringLiteral("11990");
+    now.Description = QStringLiteral("Belle, révisée");
+    now.Mileage.clear();
+    const QStringList fewer{QStringLiteral("a"), QStringLiteral("x")};
+    const QStringList changes = postedcar::Changes(posted, now, &fewer);
+    EXPECT_EQ(changes, QStringList({QString::fromUtf8("description"),
+                                    QString::fromUtf8("prix : 12\u202F990\u00A0€ → "
+                                                      "11\u202F990\u00A0€"),
+                                    QString::fromUtf8("kilométrage : 45\u202F200\u00A0km → "
+                                                      "(vide)"),
+                                    QString::fromUtf8("2 photos changées")}));
+    // Photos not read yet are not compared.
+    EXPECT_EQ(postedcar::Changes(posted, now, nullptr).size(), 3);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stock-states.json"));
+    const QString account = QStringLiteral("annonces.nvk.test 730214658");
+    {
+        TStockStates states(path);
+        TStockState validated{TKind::Validated, {}, kMonday};
+        validated.Posted = posted;
+        states.Set(account, QStringLiteral("VO-1"), validated);
+        states.Set(account, QStringLiteral("VO-1"),
+                   {TKind::Deletion, QStringLiteral("mot de passe envoyé"), kMonday});
+    }
+    TStockStates states(path);
+    EXPECT_EQ(states.Load(account), QString());
+    EXPECT_EQ(states.State(account, QStringLiteral("VO-1")).Kind, TKind::Deletion);
+    EXPECT_EQ(states.State(account, QStringLiteral("VO-1")).Posted, posted);
 }

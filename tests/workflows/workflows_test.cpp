@@ -416,12 +416,23 @@ TEST_F(WorkflowsTest, APreparedCarIsValidatedWhenTheUserSendsItsFormAndSuivantMo
 
     // Next week's export, under another name in another folder: the cars
     // are the account's, and keep their states.
+    // What changed in the file since the ad was posted is said.
     QTemporaryDir nextWeek;
     const QString exported = nextWeek.path() + "/stock-2026-12-20.csv";
-    ASSERT_TRUE(QFile::copy(stock, exported));
+    ASSERT_TRUE(QDir().rename(folder.path() + "/photos", nextWeek.path() + "/photos"));
+    QFile next(exported);
+    ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+    next.write("ref;titre;description;prix;carburant;boite\n"
+               "VO-1;Clio;Belle;8990;Diesel;Manuelle\n"
+               "VO-2;308;Propre;12500;Essence;Automatique\n");
+    next.close();
     form->OpenStock(exported);
     ASSERT_EQ(window.Model().rowCount(), 2);
     EXPECT_TRUE(window.Model().StateText(0).startsWith("validé le "));
+    EXPECT_TRUE(testutil::WaitUntil([&] {
+        return window.Model().StateText(0).endsWith(
+            " ; modifié depuis la publication : prix : 9\u202F990\u00A0€ → 8\u202F990\u00A0€");
+    })) << window.Model().StateText(0).toStdString();
     EXPECT_EQ(window.Model().StateText(1), "prêt à valider");
 }
 
