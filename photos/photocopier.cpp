@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMetaObject>
 
 TPhotoCopier::TPhotoCopier(QObject *parent, TPhotoCache *cache)
@@ -101,7 +100,7 @@ TUploadCopy TPhotoCopier::Make(const QString &Source, const QString &Folder, int
     TUploadCopy copy;
     copy.Source = Source;
     const QString name = QFileInfo(Source).fileName();
-    const TConfinedFile original = ReadConfinedFile(Source, Folder, kMaxOriginalBytes);
+    const TConfinedFile original = ReadConfinedFile(Source, Folder, TPhotoReader::kMaxFileBytes);
     if (!original.Refusal.isEmpty()) {
         copy.Problem = QStringLiteral("%1 ne peut pas être lu : %2").arg(name, original.Refusal);
         return copy;
@@ -114,21 +113,18 @@ TUploadCopy TPhotoCopier::Make(const QString &Source, const QString &Folder, int
     }
     copy.OriginalHash = TPhotoCache::Hash(original.Data);
     const QString path = Cache.PathFor(copy.OriginalHash, LongSide);
-    if (Cache.Has(path)) {
-        // The copy's own header says its size; the original's, read
-        // without decoding it, is the tooltip's.
-        const QSize size = QImageReader(path).size();
-        if (size.isValid()) {
+    if (QFile sent(path); Cache.Has(path) && sent.open(QIODevice::ReadOnly)) {
+        // The copy is read once: its hash, and its size from its header;
+        // the original's size, read without decoding it, is the tooltip's.
+        const QByteArray bytes = sent.readAll();
+        const TPhotoReader::TPixels header = TPhotoReader::Probe(bytes);
+        if (header.Original.isValid()) {
             copy.OriginalSize = TPhotoReader::Probe(original.Data).Original;
-            QFile sent(path);
-            if (sent.open(QIODevice::ReadOnly)) {
-                copy.Path = path;
-                copy.Size = size;
-                const QByteArray bytes = sent.readAll();
-                copy.Bytes = bytes.size();
-                copy.SentHash = TPhotoCache::Hash(bytes);
-                return copy;
-            }
+            copy.Path = path;
+            copy.Size = header.Original;
+            copy.Bytes = bytes.size();
+            copy.SentHash = TPhotoCache::Hash(bytes);
+            return copy;
         }
     }
     const TPhotoReader::TPixels pixels = TPhotoReader::Read(original.Data, LongSide);

@@ -19,9 +19,6 @@ class TPhotoCopier : public QObject {
     Q_OBJECT
 
 public:
-    // Originals larger than this are refused (the stock's own bound).
-    static constexpr qint64 kMaxOriginalBytes = 20 * 1024 * 1024;
-
     explicit TPhotoCopier(QObject *parent = nullptr, TPhotoCache *cache = nullptr);
     ~TPhotoCopier() override;
 
@@ -44,7 +41,8 @@ public:
 
     // One copy made on the calling thread: the original read as a stock's
     // photo is (a regular file inside Folder once links are resolved, at
-    // most kMaxOriginalBytes), taken from the cache when it holds it.
+    // most TPhotoReader::kMaxFileBytes), taken from the cache when it holds
+    // it.
     static TUploadCopy Make(const QString &Source, const QString &Folder, int LongSide,
                             TPhotoCache &Cache);
 

@@ -18,6 +18,8 @@ public:
     // The most pixels a photo may have at its full size: beyond, a photo
     // that is not decoded at a reduced size would take gigabytes.
     static constexpr qint64 kMaxPixels = 200'000'000;
+    // The largest photo file read: a stock's photos are refused past it.
+    static constexpr qint64 kMaxFileBytes = 20 * 1024 * 1024;
 
     struct TPixels {
         QImage Image;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/photoreader.h"
+
 #include <QCollator>
 #include <QHash>
 #include <QString>
@@ -15,7 +17,7 @@ class QFileInfo;
 // other file of the user's. Only their size and first bytes are read.
 class TStockPhotos {
 public:
-    static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
+    static constexpr qint64 kMaxBytes = TPhotoReader::kMaxFileBytes;
     // Twice as many as the site takes for an ad: more is a mistake, and the
     // bound keeps a long file from making the tool look at files for long.
     static constexpr int kMaxPerCar = 20;

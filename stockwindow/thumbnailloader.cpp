@@ -1,6 +1,5 @@
 #include "stockwindow/thumbnailloader.h"
 
-#include "photos/photocopier.h"
 #include "photos/photoreader.h"
 #include "userfiles/confinedfile.h"
 
@@ -36,7 +35,7 @@ void TThumbnailLoader::Load(int row, const QString &path, const QString &folder)
         // Upright, as the copy sent will be; a JPEG is decoded at the scale
         // asked for, far quicker than whole.
         QImage image;
-        const TConfinedFile file = ReadConfinedFile(path, folder, TPhotoCopier::kMaxOriginalBytes);
+        const TConfinedFile file = ReadConfinedFile(path, folder, TPhotoReader::kMaxFileBytes);
         if (file.Refusal.isEmpty()) {
             image = TPhotoReader::Read(file.Data, kSize.width()).Image;
             if (image.height() > kSize.height())

@@ -94,10 +94,8 @@ TPhotoUpload TPhotoUpload::Originals(const TStockCar &Car, const QString &StockF
 {
     TPhotoUpload upload;
     upload.Files = Car.Photos;
-    for (const QString &photo : Car.Photos) {
+    for (const QString &photo : Car.Photos)
         upload.Names.append(QFileInfo(photo).fileName());
-        upload.Sizes.append(QString());
-    }
     upload.Scope = TTypedScope(StockFolder);
     return upload;
 }
