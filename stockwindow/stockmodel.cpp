@@ -312,21 +312,33 @@ QVariant TStockModel::headerData(int section, Qt::Orientation orientation, int r
     }
 }
 
+bool TStockModel::PhotoHashes(int row, QStringList *originals, QStringList *sent) const
+{
+    bool read = true;
+    for (const QString &photo : stock_.Cars[row].Photos) {
+        const TUploadCopy *copy = copies_ ? copies_->Find(photo) : nullptr;
+        read = read && copy && !copy->OriginalHash.isEmpty();
+        originals->append(copy ? copy->OriginalHash : QString());
+        if (sent)
+            sent->append(copy ? copy->SentHash : QString());
+    }
+    return read;
+}
+
+QJsonObject TStockModel::Posted(int row) const
+{
+    QStringList originals;
+    QStringList sent;
+    PhotoHashes(row, &originals, &sent);
+    return postedcar::Snapshot(stock_.Cars[row], originals, sent);
+}
+
 QStringList TStockModel::ChangesSincePosted(int row) const
 {
-    const TStockCar &car = stock_.Cars[row];
     // The photos are compared once each has been read for its copy.
     QStringList hashes;
-    bool read = copies_ != nullptr;
-    for (const QString &photo : car.Photos) {
-        const TUploadCopy *copy = copies_ ? copies_->Find(photo) : nullptr;
-        if (!copy || copy->OriginalHash.isEmpty()) {
-            read = false;
-            break;
-        }
-        hashes.append(copy->OriginalHash);
-    }
-    return postedcar::Changes(StateOf(row).Posted, car, read ? &hashes : nullptr);
+    const bool read = PhotoHashes(row, &hashes, nullptr);
+    return postedcar::Changes(StateOf(row).Posted, stock_.Cars[row], read ? &hashes : nullptr);
 }
 
 QString TStockModel::AdNumberOf(int row) const

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QJsonObject>
 #include <QPixmap>
 
 class TPhotoCopier;
@@ -69,7 +70,9 @@ public:
     // user entered in the table (« N° d'annonce », kept with the car's
     // state); empty when none is known.
     QString AdNumberOf(int row) const;
-    // What the file says otherwise than the ad validated (postedcar.h).
+    // What is posted of the car now, to keep with it once validated, and
+    // what the file says otherwise than the ad validated (postedcar.h).
+    QJsonObject Posted(int row) const;
     QStringList ChangesSincePosted(int row) const;
 
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -86,6 +89,10 @@ signals:
 
 private:
     TStockState StateOf(int row) const;
+    // The content hashes of the car's photos, from their copies (empty for
+    // a photo not read yet), the originals' and, when asked, the sent
+    // ones; true when every photo has been read.
+    bool PhotoHashes(int row, QStringList *originals, QStringList *sent) const;
     // A state's words after a count of its cars: « 2 validés »; the sold
     // and the faulty cars have kinds of their own.
     static constexpr int kSoldKind = 100;

@@ -4,10 +4,10 @@
 #include "journal/journal.h"
 #include "photos/photocopier.h"
 #include "stock/advertiserprofile.h"
-#include "stock/postedcar.h"
 #include "stock/stockfile.h"
 #include "stock/stockreport.h"
 #include "stockwindow/profiledialog.h"
+#include "stockwindow/stockfilewatch.h"
 #include "stockwindow/stockhost.h"
 #include "stockwindow/stockmodel.h"
 #include "stockwindow/stockrun.h"
@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -36,7 +35,6 @@
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTableView>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -92,12 +90,8 @@ TStockWindow::TStockWindow(TStockHost &host, QWidget *parent)
     model_->SetCopies(copier_);
     connect(copier_, &TPhotoCopier::copied, this, &TStockWindow::OnCopied);
     run_ = new TStockRun(host_, *model_, *copier_, this);
-    watcher_ = new QFileSystemWatcher(this);
-    reloadTimer_ = new QTimer(this);
-    reloadTimer_->setSingleShot(true);
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &TStockWindow::OnFileChanged);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &TStockWindow::OnFileChanged);
-    connect(reloadTimer_, &QTimer::timeout, this, &TStockWindow::Reload);
+    fileWatch_ = new TStockFileWatch(this);
+    connect(fileWatch_, &TStockFileWatch::changed, this, &TStockWindow::Reload);
     connect(run_, &TStockRun::stateChanged, this, &TStockWindow::SetState);
     connect(run_, &TStockRun::notice, this, &TStockWindow::notice);
     connect(thumbnails_, &TThumbnailLoader::loaded, model_, &TStockModel::SetThumbnail);
@@ -244,39 +238,15 @@ bool TStockWindow::Open(const QString &path)
             thumbnails_->Load(row, stock.Cars[row].Photos.front(), stock.Folder);
     }
     RequestCopies();
-    WatchFile(stock.Path);
+    fileWatch_->Watch(stock.Path);
     return true;
-}
-
-void TStockWindow::WatchFile(const QString &path)
-{
-    if (!watcher_->files().isEmpty())
-        watcher_->removePaths(watcher_->files());
-    if (!watcher_->directories().isEmpty())
-        watcher_->removePaths(watcher_->directories());
-    const QFileInfo info(path);
-    readSize_ = info.size();
-    readTime_ = info.lastModified();
-    // A spreadsheet saves by writing another file and renaming it over the
-    // stock's: the folder says so when the file's own watch has gone.
-    watcher_->addPath(path);
-    watcher_->addPath(info.path());
-}
-
-void TStockWindow::OnFileChanged()
-{
-    const QFileInfo info(model_->Stock().Path);
-    if (!info.exists() || (info.size() == readSize_ && info.lastModified() == readTime_))
-        return;
-    // A save comes in several writes: the file is read once they stop.
-    reloadTimer_->start(300);
 }
 
 void TStockWindow::Reload()
 {
     // A run works through the rows as they are: the file is read after it.
     if (run_->Running()) {
-        reloadTimer_->start(1000);
+        fileWatch_->Retry(1000);
         return;
     }
     QStringList selected;
@@ -429,16 +399,8 @@ void TStockWindow::SetState(int row, TStockState::TKind kind, const QString &tex
     TStockState state{kind, text, QDateTime::currentDateTimeUtc()};
     // What was posted is kept with the validated car, to tell later what
     // the file has changed since.
-    if (kind == TStockState::TKind::Validated) {
-        QStringList originals;
-        QStringList sent;
-        for (const QString &photo : stock.Cars[row].Photos) {
-            const TUploadCopy *copy = copier_->Find(photo);
-            originals.append(copy ? copy->OriginalHash : QString());
-            sent.append(copy ? copy->SentHash : QString());
-        }
-        state.Posted = postedcar::Snapshot(stock.Cars[row], originals, sent);
-    }
+    if (kind == TStockState::TKind::Validated)
+        state.Posted = model_->Posted(row);
     if (!states_.Set(model_->Account(), reference, state, &error))
         qWarning("nvk: the cars' states cannot be saved: %s", qPrintable(error));
     model_->StateChanged(row);

@@ -2,7 +2,6 @@
 
 #include "stock/stockstates.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QWidget>
 
@@ -76,10 +75,8 @@ private:
     void ExportReport();
     void EditProfile();
     void OnProblemActivated(QListWidgetItem *item);
-    // The stock file changed on disk (saved again by the spreadsheet):
-    // read again once it has settled, the selection and scroll kept.
-    void WatchFile(const QString &path);
-    void OnFileChanged();
+    // The stock file was saved again by the spreadsheet: read again, the
+    // selection and scroll kept.
     void Reload();
     void UpdateSummary();
     QList<int> SelectedRows() const;
@@ -98,11 +95,7 @@ private:
     TPhotoCopier *copier_ = nullptr;
     QTableView *table_ = nullptr;
     QListWidget *problems_ = nullptr;
-    class QFileSystemWatcher *watcher_ = nullptr;
-    class QTimer *reloadTimer_ = nullptr;
-    // The stock file's size and time when it was read.
-    qint64 readSize_ = -1;
-    QDateTime readTime_;
+    class TStockFileWatch *fileWatch_ = nullptr;
     QLabel *summary_ = nullptr;
     QLineEdit *filter_ = nullptr;
     TStockRun *run_ = nullptr;
